@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/data/Array.h"
+
+using namespace vm;
+
+namespace {
+
+// Counts destructions so tests can see exactly when the pool lets go.
+struct Tracked : Object {
+    explicit Tracked(int* deaths) : deaths(deaths) {}
+    ~Tracked() override { ++*deaths; }
+    int* deaths;
+};
+
+struct PoolTest : ::testing::Test {
+    void SetUp() override { AutoreleasePoolStack::destroyShared(); }
+    void TearDown() override { AutoreleasePoolStack::destroyShared(); }
+    int deaths = 0;
+};
+
+}  // namespace
+
+TEST_F(PoolTest, AutoreleaseBeforeAnyPoolCreatesTheFirstPool) {
+    EXPECT_FALSE(AutoreleasePoolStack::exists());
+    (new Tracked(&deaths))->autorelease();
+    EXPECT_EQ(AutoreleasePoolStack::shared().poolCount(), 1u);
+    AutoreleasePoolStack::shared().popPool();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PoolTest, ObjectAutoreleasedTwiceIsReleasedTwiceByOneDrain) {
+    auto* obj = new Tracked(&deaths);
+    obj->retain();
+    obj->autorelease();
+    obj->autorelease();
+    EXPECT_EQ(obj->autoreleaseCount(), 2u);
+    EXPECT_EQ(obj->retainCount(), 2);
+    AutoreleasePoolStack::shared().popPool();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PoolTest, RetainedObjectSurvivesTheDrainWithOneReference) {
+    auto* obj = static_cast<Tracked*>((new Tracked(&deaths))->autorelease());
+    obj->retain();
+    AutoreleasePoolStack::shared().popPool();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(obj->retainCount(), 1);
+    EXPECT_EQ(obj->autoreleaseCount(), 0u);
+    obj->release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PoolTest, WithTwoPoolsTheFirstPopDrainsOnlyTheTopPool) {
+    auto& stack = AutoreleasePoolStack::shared();
+    (new Tracked(&deaths))->autorelease();  // lands in the implicit first pool
+    stack.pushPool();
+    (new Tracked(&deaths))->autorelease();
+    stack.popPool();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(stack.poolCount(), 1u);
+    stack.popPool();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(stack.poolCount(), 1u) << "the bottom pool is only drained, never removed";
+}
+
+TEST_F(PoolTest, DrainReleasesNewestFirst) {
+    std::vector<int> order;
+    struct Ordered : Object {
+        Ordered(std::vector<int>* order, int tag) : order(order), tag(tag) {}
+        ~Ordered() override { order->push_back(tag); }
+        std::vector<int>* order;
+        int tag;
+    };
+    for (int tag = 1; tag <= 3; ++tag) (new Ordered(&order, tag))->autorelease();
+    AutoreleasePoolStack::shared().popPool();
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(PoolTest, DestroyingAQueuedObjectTakesItOutOfThePool) {
+    auto* obj = new Tracked(&deaths);
+    obj->retain();
+    obj->autorelease();
+    obj->autorelease();
+    obj->release();  // count 3 -> 0 would need three; force destruction:
+    obj->release();
+    obj->release();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(AutoreleasePoolStack::shared().currentPool()->managedObjects().count(), 0u);
+    AutoreleasePoolStack::shared().popPool();  // must not touch the dead object
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PoolTest, FailedInitialiserLeavesNothingInThePool) {
+    auto* made = createWith(new Tracked(&deaths), [](Tracked&) { return false; });
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(AutoreleasePoolStack::exists());
+}
+
+TEST(ObjectTest, IdsIncreaseFromConstructionOrder) {
+    Object a;
+    Object b;
+    EXPECT_EQ(b.objectId(), a.objectId() + 1);
+}

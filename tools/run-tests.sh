@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds everything and runs every test.
+#   tools/run-tests.sh              release build in build/
+#   tools/run-tests.sh --sanitize   AddressSanitizer + UBSan build in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-asan
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DMURK_SANITIZE=ON -DMURK_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
+fi
+
+bash tools/install-deps.sh
+cmake -S . -B "$build" "${flags[@]}"
+cmake --build "$build" -j"$(nproc)"
+# Tests never need a sound card; GL tests need a display, provided by Xvfb.
+export SDL_AUDIODRIVER=dummy
+bash tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
