@@ -1,0 +1,111 @@
+#include "engine/platform/InputScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vm {
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    int32_t code;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"backspace", 8}, {"tab", 9},    {"return", 13}, {"enter", 13}, {"shift", 16},
+    {"control", 17},  {"escape", 27}, {"space", 32},  {"left", 37},  {"up", 38},
+    {"right", 39},    {"down", 40},
+};
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool parseNumber(const std::string& text, long maximum, long& value) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit) || text.size() > 9) return false;
+    value = std::strtol(text.c_str(), nullptr, 10);
+    return value <= maximum;
+}
+
+}  // namespace
+
+int32_t InputScript::keyCodeForName(const std::string& name) {
+    std::string key = lowered(name);
+    for (const NamedKey& named : namedKeys)
+        if (key == named.name) return named.code;
+    if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
+        return std::toupper(static_cast<unsigned char>(key[0]));
+    if (key.size() >= 2 && key[0] == 'f') {
+        long n = 0;
+        if (parseNumber(key.substr(1), 12, n) && n >= 1) return static_cast<int32_t>(111 + n);
+    }
+    long code = 0;
+    if (parseNumber(key, 255, code) && code > 0) return static_cast<int32_t>(code);
+    return -1;
+}
+
+bool InputScript::parse(const std::string& text, InputScript& script, std::string& error) {
+    std::vector<Event> events;
+    std::istringstream lines(text);
+    std::string line;
+    for (int lineNumber = 1; std::getline(lines, line); ++lineNumber) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string frameText, action, keyName, extra;
+        if (!(words >> frameText)) continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNumber) + ": " + why;
+            return false;
+        };
+        if (!(words >> action >> keyName)) return fail("expected 'FRAME press|down|up KEY'");
+        if (words >> extra) return fail("unexpected '" + extra + "'");
+        long frame = 0;
+        if (!parseNumber(frameText, 100000000, frame)) return fail("bad frame number '" + frameText + "'");
+        int32_t code = keyCodeForName(keyName);
+        if (code < 0) return fail("unknown key '" + keyName + "'");
+        action = lowered(action);
+        auto at = static_cast<uint32_t>(frame);
+        if (action == "press") {
+            events.push_back({at, code, true});
+            events.push_back({at + 1, code, false});
+        } else if (action == "down" || action == "up") {
+            events.push_back({at, code, action == "down"});
+        } else {
+            return fail("unknown action '" + action + "'");
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    script.events_ = std::move(events);
+    return true;
+}
+
+bool InputScript::load(const std::string& path, InputScript& script, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!parse(text.str(), script, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::vector<InputScript::Event> InputScript::eventsForFrame(uint32_t frame) const {
+    auto first = std::lower_bound(events_.begin(), events_.end(), frame,
+                                  [](const Event& e, uint32_t f) { return e.frame < f; });
+    std::vector<Event> due;
+    for (auto it = first; it != events_.end() && it->frame == frame; ++it) due.push_back(*it);
+    return due;
+}
+
+}  // namespace vm

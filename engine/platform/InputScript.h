@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vm {
+
+// A replayable list of key presses and releases, each due at a frame number.
+// Text format, one event per line, '#' starts a comment:
+//
+//   # frame  action  key
+//   30       press   Right     # down at 30, up at 31
+//   60       down    Space
+//   75       up      Space
+//
+// Keys are virtual-key names (Left, Up, Right, Down, Space, Return, Escape,
+// Backspace, Shift, F1..F12, a letter or a digit) or decimal key codes.
+class InputScript {
+public:
+    struct Event {
+        uint32_t frame;
+        int32_t keyCode;
+        bool pressed;
+    };
+
+    // Parses text; on failure returns false and explains the first bad line.
+    static bool parse(const std::string& text, InputScript& script, std::string& error);
+    static bool load(const std::string& path, InputScript& script, std::string& error);
+    static int32_t keyCodeForName(const std::string& name);
+
+    // Events due at exactly this frame, in file order.
+    std::vector<Event> eventsForFrame(uint32_t frame) const;
+    const std::vector<Event>& events() const { return events_; }
+
+private:
+    std::vector<Event> events_;  // sorted by frame, file order kept within a frame
+};
+
+}  // namespace vm

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/InputScript.h"
+
+using vm::InputScript;
+
+TEST(InputScript, PressExpandsToDownAndNextFrameUpInFrameOrder) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("# walk\n40 down Space\n30 press Right  # step\n41 up space\n", script, error))
+        << error;
+    ASSERT_EQ(script.events().size(), 4u);
+    auto at30 = script.eventsForFrame(30);
+    ASSERT_EQ(at30.size(), 1u);
+    EXPECT_EQ(at30[0].keyCode, 39);
+    EXPECT_TRUE(at30[0].pressed);
+    auto at31 = script.eventsForFrame(31);
+    ASSERT_EQ(at31.size(), 1u);
+    EXPECT_FALSE(at31[0].pressed);
+    EXPECT_EQ(script.eventsForFrame(40)[0].keyCode, 32);
+    EXPECT_TRUE(script.eventsForFrame(35).empty());
+}
+
+TEST(InputScript, KeyNamesMapToVirtualKeyCodes) {
+    const std::pair<const char*, int> cases[] = {
+        {"Left", 37}, {"UP", 38}, {"right", 39}, {"Down", 40}, {"Return", 13}, {"Escape", 27},
+        {"Backspace", 8}, {"x", 88}, {"Z", 90}, {"7", 55}, {"F1", 112}, {"F12", 123}, {"65", 65},
+        {"F13", -1}, {"Blah", -1}, {"0", 48},
+    };
+    for (const auto& [name, code] : cases) EXPECT_EQ(InputScript::keyCodeForName(name), code) << name;
+}
+
+TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"10 press\n", "line 1: expected"},
+        {"\n\nx press Left\n", "line 3: bad frame number"},
+        {"10 hold Left\n", "line 1: unknown action 'hold'"},
+        {"10 press Nope\n", "line 1: unknown key 'Nope'"},
+        {"10 press Left extra\n", "line 1: unexpected 'extra'"},
+        {"-5 press Left\n", "line 1: bad frame number"},
+    };
+    for (const auto& [text, message] : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(text, script, error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, MissingFileNamesThePath) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(InputScript::load("/nonexistent/script.txt", script, error));
+    EXPECT_NE(error.find("/nonexistent/script.txt"), std::string::npos);
+}
