@@ -83,7 +83,8 @@ TEST_F(PoolTest, DestroyingAQueuedObjectTakesItOutOfThePool) {
     obj->retain();
     obj->autorelease();
     obj->autorelease();
-    obj->release();  // count 3 -> 0 would need three; force destruction:
+    // Autoreleasing moves references into the pool without changing the
+    // count (2), so two releases destroy the object while it is queued twice.
     obj->release();
     obj->release();
     EXPECT_EQ(deaths, 1);
