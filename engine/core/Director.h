@@ -30,6 +30,11 @@ class LabelAtlas;
 class Director : public Object {
 public:
     enum Projection : int32_t { Projection2D = 0, Projection3D = 1, ProjectionCustom = 2 };
+    // A moment of the application clock.
+    struct Time {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+    };
 
     static Director* shared();
     static bool exists();
@@ -114,10 +119,7 @@ protected:
     Scene* nextScene_ = nullptr;
     bool cleanupOutgoing_ = false;
     Array* sceneStack_ = nullptr;
-    struct Time {
-        int32_t seconds = 0;
-        int32_t microseconds = 0;
-    } lastUpdate_;
+    Time lastUpdate_;
     int32_t projection_ = Projection3D;
     Size windowSize_;
     float contentScaleFactor_ = 1.0f;
