@@ -15,14 +15,15 @@ void AutoreleasePool::addObject(Object* obj) {
 }
 
 void AutoreleasePool::drain() {
+    // Newest first, one entry at a time, so that an object autoreleased by a
+    // destructor during the drain is counted down and released like the rest.
     Array& objects = *managedObjects_;
-    if (objects.count() == 0) return;
-    for (uint32_t i = objects.count(); i-- > 0;) {
-        Object* obj = objects.at(i);
-        if (!obj) break;
+    while (objects.count() > 0) {
+        Object* obj = objects.last();
+        objects.eraseAt(objects.count() - 1, false);
         --obj->autoreleaseCount_;
+        obj->release();
     }
-    objects.clear();
 }
 
 namespace {

@@ -105,3 +105,54 @@ TEST(ObjectTest, IdsIncreaseFromConstructionOrder) {
     Object b;
     EXPECT_EQ(b.objectId(), a.objectId() + 1);
 }
+
+TEST_F(PoolTest, PoppingTheOnlyPoolKeepsItCurrentForLaterAutoreleases) {
+    auto& stack = AutoreleasePoolStack::shared();
+    (new Tracked(&deaths))->autorelease();
+    AutoreleasePool* pool = stack.currentPool();
+    stack.popPool();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(stack.currentPool(), pool);
+    (new Tracked(&deaths))->autorelease();
+    EXPECT_EQ(pool->managedObjects().count(), 1u);
+    stack.popPool();
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST_F(PoolTest, DestroySharedDrainsEveryPoolAndALaterUseStartsAfresh) {
+    auto& stack = AutoreleasePoolStack::shared();
+    (new Tracked(&deaths))->autorelease();
+    stack.pushPool();
+    stack.pushPool();
+    (new Tracked(&deaths))->autorelease();
+    AutoreleasePoolStack::destroyShared();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_FALSE(AutoreleasePoolStack::exists());
+    EXPECT_EQ(AutoreleasePoolStack::shared().poolCount(), 0u);
+    EXPECT_EQ(AutoreleasePoolStack::shared().currentPool(), nullptr);
+}
+
+TEST_F(PoolTest, ObjectAutoreleasedDuringADrainIsReleasedByThatDrain) {
+    // A destructor that hands out fresh autoreleased objects, one of which
+    // someone keeps, as a node tearing down might.
+    struct Spawner : Object {
+        Spawner(int* deaths, Object** kept) : deaths(deaths), kept(kept) {}
+        ~Spawner() override {
+            (new Tracked(deaths))->autorelease();
+            *kept = (new Tracked(deaths))->autorelease();
+            (*kept)->retain();
+        }
+        int* deaths;
+        Object** kept;
+    };
+    Object* kept = nullptr;
+    (new Spawner(&deaths, &kept))->autorelease();
+    AutoreleasePoolStack::shared().popPool();
+    EXPECT_EQ(deaths, 1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->retainCount(), 1);
+    EXPECT_EQ(kept->autoreleaseCount(), 0u) << "no stale pool entry is left to remove later";
+    EXPECT_EQ(AutoreleasePoolStack::shared().currentPool()->managedObjects().count(), 0u);
+    kept->release();
+    EXPECT_EQ(deaths, 2);
+}
