@@ -91,6 +91,17 @@ Mat4 Mat4::lookAt(Vec3 eye, Vec3 centre, Vec3 up) {
     return r * translation(-eye.x, -eye.y, -eye.z);
 }
 
+Mat4 Mat4::fromAffine(const AffineTransform& t) {
+    Mat4 r = identity();
+    r.m[0] = t.a;
+    r.m[1] = t.b;
+    r.m[4] = t.c;
+    r.m[5] = t.d;
+    r.m[12] = t.tx;
+    r.m[13] = t.ty;
+    return r;
+}
+
 Mat4 Mat4::multiply(const Mat4& a, const Mat4& b) {
     Mat4 r;
     for (int c = 0; c < 4; ++c)

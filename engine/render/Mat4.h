@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Geometry.h"
+
 namespace vm {
 
 struct Vec3 {
@@ -23,6 +25,9 @@ struct Mat4 {
     // Field of view in degrees, as the usual OpenGL utility perspective.
     static Mat4 perspective(float fovYDegrees, float aspect, float nearZ, float farZ);
     static Mat4 lookAt(Vec3 eye, Vec3 centre, Vec3 up);
+
+    // The 2D transform as a 4×4 matrix acting on x and y, z kept.
+    static Mat4 fromAffine(const AffineTransform& t);
 
     static Mat4 multiply(const Mat4& a, const Mat4& b);
     Mat4 operator*(const Mat4& b) const { return multiply(*this, b); }

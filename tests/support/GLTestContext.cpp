@@ -1,0 +1,93 @@
+#include "tests/support/GLTestContext.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Mat4.h"
+#include "engine/render/MatrixStack.h"
+
+namespace vm::test {
+
+namespace {
+
+std::string failure;
+bool ready = false;
+
+bool createContext() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failure = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* window = SDL_CreateWindow("tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          GLTestContext::PixelWidth, GLTestContext::PixelHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        failure = std::string("window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        failure = std::string("GL context: ") + SDL_GetError();
+        return false;
+    }
+    glewExperimental = GL_TRUE;
+    GLenum glew = glewInit();
+    // GLEW may report "no GLX display" under some setups yet load everything.
+    if (glew != GLEW_OK && !glCreateProgram) {
+        failure = std::string("GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(glew));
+        return false;
+    }
+    if (!GLEW_VERSION_2_0) {
+        failure = "OpenGL 2.0 is not available";
+        return false;
+    }
+    // The window and context live until the process ends.
+    return true;
+}
+
+}  // namespace
+
+bool GLTestContext::make() {
+    static bool attempted = false;
+    if (!attempted) {
+        attempted = true;
+        ready = createContext();
+    }
+    return ready;
+}
+
+const std::string& GLTestContext::error() { return failure; }
+
+void GLTestContext::setUp2DProjection() {
+    glViewport(0, 0, PixelWidth, PixelHeight);
+    glDisable(GL_DEPTH_TEST);
+    gl::matrixMode(gl::Projection);
+    gl::loadIdentity();
+    gl::multMatrix(Mat4::orthographic(0, PointWidth, 0, PointHeight, -1024, 1024));
+    gl::matrixMode(gl::ModelView);
+    gl::loadIdentity();
+    gl::setProjectionDirty();
+    gl::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GLTestContext::clear() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+FrameCapture GLTestContext::read() {
+    glFinish();
+    return FrameCapture::readBackBuffer(PixelWidth, PixelHeight);
+}
+
+}  // namespace vm::test

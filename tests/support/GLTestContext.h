@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/render/FrameCapture.h"
+
+namespace vm::test {
+
+// A hidden 320×288 SDL window with an OpenGL 2.1 compatibility context and
+// GLEW loaded, for tests that draw and read pixels back. Made once per test
+// program on first use and kept current until the program exits.
+//
+//   ASSERT_TRUE(GLTestContext::make()) << GLTestContext::error();
+//   GLTestContext::setUp2DProjection();     // 160×144 points on 320×288 pixels
+//   ... draw ...
+//   FrameCapture frame = GLTestContext::read();
+class GLTestContext {
+public:
+    static constexpr int PixelWidth = 320;
+    static constexpr int PixelHeight = 288;
+    static constexpr float PointWidth = 160;
+    static constexpr float PointHeight = 144;
+
+    // True once a context is current; on failure error() says why.
+    static bool make();
+    static const std::string& error();
+    // Viewport over the whole window, an orthographic projection of the
+    // 160×144 design size (depth -1024..1024) and an identity model-view,
+    // set through the matrix stacks; blending on with (ONE, ONE_MINUS_SRC_ALPHA).
+    static void setUp2DProjection();
+    // Clears the colour buffer to opaque black.
+    static void clear();
+    // The back buffer, top row first.
+    static FrameCapture read();
+};
+
+}  // namespace vm::test
