@@ -90,4 +90,18 @@ FrameCapture GLTestContext::read() {
     return FrameCapture::readBackBuffer(PixelWidth, PixelHeight);
 }
 
+void GLTest::SetUp() {
+    PoolTest::SetUp();
+    ASSERT_TRUE(GLTestContext::make()) << GLTestContext::error();
+    gl::invalidateStateCache();
+    gl::resetStateCacheCounters();
+    gl::resetDrawCalls();
+    GLTestContext::setUp2DProjection();
+}
+
+void GLTest::TearDown() {
+    PoolTest::TearDown();
+    gl::invalidateStateCache();
+}
+
 }  // namespace vm::test

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/render/FrameCapture.h"
+#include "tests/support/PoolTest.h"
 
 namespace vm::test {
 
@@ -32,6 +33,14 @@ public:
     static void clear();
     // The back buffer, top row first.
     static FrameCapture read();
+};
+
+// Fixture for tests that draw: a current context, a forgotten state cache
+// (so every cached call reaches GL once), zeroed counters and fresh matrix
+// stacks with the 2D projection.
+struct GLTest : PoolTest {
+    void SetUp() override;
+    void TearDown() override;
 };
 
 }  // namespace vm::test
