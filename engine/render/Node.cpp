@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Scheduler.h"
 #include "engine/data/Array.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Mat4.h"
@@ -32,10 +33,11 @@ Node* Node::create() {
 
 Node::Node() {
     // Director hookup: the node starts with the director's scheduler and
-    // action manager, retained, once both exist.
+    // action manager, retained.
 }
 
 Node::~Node() {
+    releaseAndNull(scheduler_);
     releaseAndNull(shaderProgram_);
     releaseAndNull(userObject_);
     if (children_) {
@@ -227,7 +229,7 @@ void Node::setShaderProgram(GLProgram* program) { assignRetained(shaderProgram_,
 void Node::onEnter() {
     enterComplete_ = false;
     for (uint32_t i = 0; i < getChildrenCount(); ++i) childAt(i)->onEnter();
-    // Scheduler hookup: resume this node's timers and actions here.
+    resumeSchedulerAndActions();
     running_ = true;
 }
 
@@ -241,14 +243,51 @@ void Node::onExitBegin() {
 }
 
 void Node::onExit() {
-    // Scheduler hookup: pause this node's timers and actions here.
+    pauseSchedulerAndActions();
     running_ = false;
     for (uint32_t i = 0; i < getChildrenCount(); ++i) childAt(i)->onExit();
 }
 
 void Node::cleanup() {
-    // Scheduler hookup: remove this node's actions and timers here.
+    // Action hookup: remove this node's actions here.
+    unscheduleAllSelectors();
     for (uint32_t i = 0; i < getChildrenCount(); ++i) childAt(i)->cleanup();
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == scheduler_) return;
+    if (scheduler_) scheduler_->unscheduleAllForTarget(this);
+    assignRetained(scheduler_, scheduler);
+}
+
+void Node::scheduleUpdateWithPriority(int32_t priority) {
+    if (scheduler_) scheduler_->scheduleUpdate(this, priority, !running_);
+}
+
+void Node::unscheduleUpdate() {
+    if (scheduler_) scheduler_->unscheduleUpdate(this);
+}
+
+void Node::schedule(SchedulerCallback callback, float interval, uint32_t repeat, float delay) {
+    if (scheduler_) scheduler_->scheduleTimer(callback, this, interval, repeat, delay, !running_);
+}
+
+void Node::unschedule(SchedulerCallback callback) {
+    if (scheduler_) scheduler_->unscheduleTimer(callback, this);
+}
+
+void Node::unscheduleAllSelectors() {
+    if (scheduler_) scheduler_->unscheduleAllForTarget(this);
+}
+
+void Node::pauseSchedulerAndActions() {
+    if (scheduler_) scheduler_->pauseTarget(this);
+    // Action hookup: pause this node's actions here.
+}
+
+void Node::resumeSchedulerAndActions() {
+    if (scheduler_) scheduler_->resumeTarget(this);
+    // Action hookup: resume this node's actions here.
 }
 
 void Node::visit() {

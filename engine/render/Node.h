@@ -4,6 +4,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
+#include "engine/core/Timer.h"
 
 namespace vm {
 
@@ -134,12 +135,13 @@ public:
     virtual void draw() {}
     virtual void visit();
 
-    // The director's scheduler and action manager, retained. Their setters
-    // and the shortcuts below arrive with the scheduler and the action
-    // manager: scheduleUpdate / unscheduleUpdate / schedule / unschedule,
-    // pause- / resumeSchedulerAndActions, runAction / stopAllActions /
-    // stopActionByTag / getActionByTag.
+    // The action manager, retained. Its setter and the shortcuts into it
+    // (runAction, stopAllActions, stopActionByTag, getActionByTag) arrive
+    // with the action manager.
     virtual ActionManager* getActionManager() const { return actionManager_; }
+    // The scheduler that runs this node's update and timers, retained.
+    // Changing it first unschedules everything of this node from the old one.
+    virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() const { return scheduler_; }
 
     virtual void updateTransform();
@@ -160,6 +162,23 @@ public:
     Point convertToWorldSpaceAR(const Point& nodePoint);
     // The content rectangle in the parent's space.
     Rect boundingBox();
+
+    // Per-frame update of this node (its update(dt)) at priority 0, or the
+    // given priority; paused while the node is not running.
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int32_t priority);
+    void unscheduleUpdate();
+    // A timer calling callback on this node every interval seconds, repeat + 1
+    // times, the first after delay; paused while the node is not running.
+    //   schedule(schedule_callback(&Cave::tick), 0.5f);
+    void schedule(SchedulerCallback callback, float interval, uint32_t repeat, float delay);
+    void schedule(SchedulerCallback callback, float interval) { schedule(callback, interval, repeatForever, 0); }
+    void scheduleOnce(SchedulerCallback callback, float delay) { schedule(callback, 0, 0, delay); }
+    void unschedule(SchedulerCallback callback);
+    // Removes every timer and the per-frame update of this node.
+    void unscheduleAllSelectors();
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
 
     // The next number handed out by addChild and reorderChild.
     static uint32_t nextArrivalOrder() { return nextArrivalOrder_; }
