@@ -1,0 +1,5 @@
+#include "fuzz/DecoderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return vm::fuzz::runDecoder(vm::decodeTiff, data, size);
+}
