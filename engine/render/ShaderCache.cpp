@@ -16,16 +16,13 @@ ShaderCache* sharedCache = nullptr;
 #define VM_FRAGMENT_PRECISION "#ifdef GL_ES\nprecision lowp float;\n#endif\n"
 
 const char* const PositionTextureColorVert = R"(
-#ifdef GL_ES
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
+#ifdef GL_ES
 varying lowp vec4 v_fragmentColor;
 varying mediump vec2 v_texCoord;
 #else
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
 varying vec4 v_fragmentColor;
 varying vec2 v_texCoord;
 #endif
