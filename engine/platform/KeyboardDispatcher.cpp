@@ -1,0 +1,21 @@
+#include "engine/platform/KeyboardDispatcher.h"
+
+namespace vm {
+
+bool KeyboardDispatcher::dispatchKey(int keyCode, bool pressed) {
+    // The receiver is copied before the call: a key handler that builds the
+    // next screen replaces both receivers while it runs, which would
+    // otherwise destroy the callable that is executing.
+    Receiver receiver;
+    if (pressed && pressReceiver_) {
+        receiver = pressReceiver_;
+    } else if (releaseReceiver_) {
+        receiver = releaseReceiver_;
+    } else {
+        return false;
+    }
+    receiver(keyCode);
+    return true;
+}
+
+}  // namespace vm

@@ -1,0 +1,165 @@
+#include "engine/platform/SettingsStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace vm {
+
+namespace {
+
+bool isValidName(const std::string& s) {
+    return !s.empty() && s.find_first_of("\r\n=]") == std::string::npos;
+}
+
+bool isValidValue(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool makeFolders(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(folder.substr(0, slash))) return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Reads the file's lines. Missing when it does not exist, Failed when it
+// exists but cannot be read.
+SettingsStore::ReadResult readLines(const std::string& path, std::vector<std::string>& lines) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT ? SettingsStore::ReadResult::Missing : SettingsStore::ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) return SettingsStore::ReadResult::Failed;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return SettingsStore::ReadResult::Failed;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (in.bad()) return SettingsStore::ReadResult::Failed;
+    return SettingsStore::ReadResult::Found;
+}
+
+bool isSectionHeader(const std::string& line, std::string* name) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+    if (name) *name = line.substr(1, line.size() - 2);
+    return true;
+}
+
+// Index of the line holding name inside section, or -1; sectionEnd receives
+// the index after the section's last entry (-1 when the section is absent).
+long findEntry(const std::vector<std::string>& lines, const std::string& section, const std::string& name,
+               long& sectionEnd) {
+    sectionEnd = -1;
+    bool inside = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string header;
+        if (isSectionHeader(lines[i], &header)) {
+            inside = header == section;
+            if (inside) sectionEnd = static_cast<long>(i) + 1;
+            continue;
+        }
+        if (!inside) continue;
+        if (!lines[i].empty()) sectionEnd = static_cast<long>(i) + 1;
+        size_t eq = lines[i].find('=');
+        if (eq != std::string::npos && lines[i].compare(0, eq, name) == 0 && eq == name.size()) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string SettingsStore::defaultPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') return {};
+        base = std::string(home) + "/.config";
+    }
+    return base + "/murkhollow/settings";
+}
+
+bool SettingsStore::open() { return !path_.empty() && makeFolders(folderOf(path_)); }
+
+SettingsStore::ReadResult SettingsStore::read(const std::string& section, const std::string& name,
+                                              std::string& value) const {
+    std::vector<std::string> lines;
+    ReadResult result = readLines(path_, lines);
+    if (result != ReadResult::Found) return result;
+    long sectionEnd = -1;
+    long index = findEntry(lines, section, name, sectionEnd);
+    if (index < 0) return ReadResult::Missing;
+    value = lines[index].substr(name.size() + 1);
+    return ReadResult::Found;
+}
+
+bool SettingsStore::write(const std::string& section, const std::string& name, const std::string& value) {
+    if (!isValidName(section) || !isValidName(name) || !isValidValue(value)) return false;
+    std::vector<std::string> lines;
+    if (readLines(path_, lines) == ReadResult::Failed) return false;
+
+    long sectionEnd = -1;
+    long index = findEntry(lines, section, name, sectionEnd);
+    std::string entry = name + "=" + value;
+    if (index >= 0) {
+        lines[index] = entry;
+    } else if (sectionEnd >= 0) {
+        lines.insert(lines.begin() + sectionEnd, entry);
+    } else {
+        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+        lines.push_back("[" + section + "]");
+        lines.push_back(entry);
+    }
+    std::ostringstream text;
+    for (const std::string& line : lines) text << line << '\n';
+    const std::string data = text.str();
+
+    std::string temp = path_ + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < data.size();) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), path_.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+SettingsStore::EnsureResult SettingsStore::ensureValue(const std::string& section, const std::string& name,
+                                                       const std::string& value) {
+    std::string current;
+    switch (read(section, name, current)) {
+    case ReadResult::Failed: return EnsureResult::Skipped;
+    case ReadResult::Found:
+        if (current == value) return EnsureResult::Unchanged;
+        break;
+    case ReadResult::Missing: break;
+    }
+    return write(section, name, value) ? EnsureResult::Written : EnsureResult::Skipped;
+}
+
+}  // namespace vm

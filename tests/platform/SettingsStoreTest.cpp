@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/SettingsStore.h"
+
+using vm::SettingsStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Section = "Software\\Imagination Technologies\\PVRVFRame\\STARTUP";
+
+struct SettingsStoreTest : ::testing::Test {
+    fs::path folder = fs::current_path() / "settings-test";
+    fs::path file = folder / "murkhollow" / "settings";
+
+    void SetUp() override { fs::remove_all(folder); }
+    void TearDown() override {
+        fs::remove_all(folder);
+    }
+    void writeFile(const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    std::string readFile() const {
+        std::ifstream in(file);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static ino_t inode(const fs::path& p) {
+        struct stat st {};
+        stat(p.c_str(), &st);
+        return st.st_ino;
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, EnsureValueFollowsTheStartUpRules) {
+    const struct {
+        const char* name;
+        const char* before;  // null: no file
+        SettingsStore::EnsureResult result;
+        const char* after;
+    } cases[] = {
+        {"no file", nullptr, SettingsStore::EnsureResult::Written,
+         "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n"},
+        {"value absent", "[Other]\nx=1\n", SettingsStore::EnsureResult::Written,
+         "[Other]\nx=1\n\n[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n"},
+        {"value absent from its section", "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\na=b\n\n[Other]\n",
+         SettingsStore::EnsureResult::Written,
+         "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\na=b\nhide_gui=YES\n\n[Other]\n"},
+        {"already YES", "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n",
+         SettingsStore::EnsureResult::Unchanged, "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n"},
+        {"lower-case yes", "[Other]\nhide_gui=NO\n[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=yes\n",
+         SettingsStore::EnsureResult::Written,
+         "[Other]\nhide_gui=NO\n[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n"},
+        {"empty value", "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=\n",
+         SettingsStore::EnsureResult::Written, "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n"},
+        {"same name in another section only", "[Other]\nhide_gui=YES\n", SettingsStore::EnsureResult::Written,
+         "[Other]\nhide_gui=YES\n\n[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\nhide_gui=YES\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        if (c.before) writeFile(c.before);
+        ino_t before = c.before ? inode(file) : 0;
+        SettingsStore store(file.string());
+        ASSERT_TRUE(store.open());
+        EXPECT_EQ(store.ensureValue(Section, "hide_gui", "YES"), c.result);
+        EXPECT_EQ(readFile(), c.after);
+        // An equal value is not even rewritten.
+        if (c.result == SettingsStore::EnsureResult::Unchanged) {
+            EXPECT_EQ(inode(file), before);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileIsLeftAlone) {
+    // A folder where the file should be: it exists but cannot be read.
+    fs::create_directories(file);
+    SettingsStore store(file.string());
+    ASSERT_TRUE(store.open());
+    std::string value;
+    EXPECT_EQ(store.read(Section, "hide_gui", value), SettingsStore::ReadResult::Failed);
+    EXPECT_EQ(store.ensureValue(Section, "hide_gui", "YES"), SettingsStore::EnsureResult::Skipped);
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(SettingsStoreTest, OpenFailsWhenTheFolderCannotBeMade) {
+    // A plain file stands where the folder should be.
+    fs::create_directories(folder);
+    std::ofstream(folder / "murkhollow") << "x";
+    SettingsStore store(file.string());
+    EXPECT_FALSE(store.open());
+    EXPECT_FALSE(SettingsStore("").open());
+}
+
+TEST_F(SettingsStoreTest, NamesAndValuesCannotInjectLines) {
+    SettingsStore store(file.string());
+    ASSERT_TRUE(store.open());
+    EXPECT_FALSE(store.write(Section, "hide_gui", "YES\n[Other]\nx=1"));
+    EXPECT_FALSE(store.write("A]\n[B", "k", "v"));
+    EXPECT_FALSE(store.write("A", "k=v", "v"));
+    EXPECT_FALSE(store.write("A", "", "v"));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(store.write("A", "k", "a=b [c]"));
+    std::string value;
+    EXPECT_EQ(store.read("A", "k", value), SettingsStore::ReadResult::Found);
+    EXPECT_EQ(value, "a=b [c]");
+}
+
+TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
+    std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const struct {
+        const char* config;  // null: unset
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/cfg", "/home/u", "/cfg/murkhollow/settings"},
+        {nullptr, "/home/u", "/home/u/.config/murkhollow/settings"},
+        {"", "/home/u", "/home/u/.config/murkhollow/settings"},
+        // Relative folders are ignored rather than resolved against the
+        // current directory.
+        {"relative/cfg", "/home/u", "/home/u/.config/murkhollow/settings"},
+        {nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.config) {
+            setenv("XDG_CONFIG_HOME", c.config, 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(SettingsStore::defaultPath(), c.expected) << (c.config ? c.config : "(unset)");
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig.empty()) {
+        unsetenv("XDG_CONFIG_HOME");
+    } else {
+        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    }
+}
