@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vm {
+
+// Replaces the file at path with size bytes, all or nothing: the bytes go to
+// a temporary file in the same folder, which is flushed to disk and then
+// renamed over the old file. A crash or a full disk during the write leaves
+// the previous file as it was. Returns false on any failure (and removes the
+// temporary file).
+//
+//   replaceFileContents(folder + "UserDefault.xml", xml.data(), xml.size());
+bool replaceFileContents(const std::string& path, const void* data, size_t size);
+
+}  // namespace vm

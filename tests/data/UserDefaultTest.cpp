@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/FileUtils.h"
+#include "engine/data/UserDefault.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace vm;
+using namespace vm::test;
+
+namespace {
+
+struct UserDefaultTest : ScratchFolderTest {
+    UserDefault* store() { return UserDefault::shared(); }
+    std::string folder() { return FileUtils::shared()->writableFolder(); }
+    std::string fileText() { return scratch.read(folder().substr(scratch.path().size()) + "UserDefault.xml"); }
+    void writeFile(const std::string& text) { scratch.write(folder().substr(scratch.path().size()) + "UserDefault.xml", text); }
+    std::vector<std::string> folderNames() { return scratch.list(folder().substr(scratch.path().size())); }
+
+    // Runs body in a child process and returns its exit status; nothing the
+    // child does in memory reaches this process.
+    template <typename Body>
+    int inChildProcess(Body&& body) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            UserDefault::destroyShared();
+            FileUtils::destroyShared();
+            _exit(body());
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    }
+};
+
+const char* kFreshFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<userDefaultRoot/>\n";
+
+}  // namespace
+
+TEST_F(UserDefaultTest, FirstRunGivesDefaultsAndLeavesAnEmptyRoot) {
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+    EXPECT_EQ(store()->filePath(), folder() + "UserDefault.xml");
+    EXPECT_EQ(fileText(), kFreshFile);
+}
+
+TEST_F(UserDefaultTest, StoredValuesReadBackAndKeysStayUnique) {
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 5));
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 5);
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 7));
+    ASSERT_TRUE(store()->storeInt("Volume", -3));
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 7);
+    EXPECT_EQ(store()->intFor("Volume", 0), -3);
+    EXPECT_EQ(fileText(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<userDefaultRoot>\n"
+              "    <MaxLevel>7</MaxLevel>\n"
+              "    <Volume>-3</Volume>\n"
+              "</userDefaultRoot>\n");
+}
+
+TEST_F(UserDefaultTest, ElementTextIsReadWithAtoi) {
+    const struct {
+        const char* element;
+        int expected;
+    } cases[] = {
+        {"<MaxLevel>abc</MaxLevel>", 0},
+        {"<MaxLevel>12abc</MaxLevel>", 12},
+        {"<MaxLevel> 4</MaxLevel>", 4},
+        {"<MaxLevel></MaxLevel>", -1},
+        {"<MaxLevel/>", -1},
+        {"<MaxLevel><x>3</x></MaxLevel>", -1},
+        {"<maxlevel>3</maxlevel>", -1},  // names are case-sensitive
+        {"<Other>3</Other><MaxLevel>8</MaxLevel><MaxLevel>9</MaxLevel>", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        writeFile(std::string("<?xml version=\"1.0\"?><userDefaultRoot>") + c.element + "</userDefaultRoot>");
+        EXPECT_EQ(store()->intFor("MaxLevel", -1), c.expected);
+    }
+}
+
+TEST_F(UserDefaultTest, StoringIntoOddElementsKeepsTheFileReadable) {
+    writeFile("<?xml version=\"1.0\"?><userDefaultRoot><MaxLevel><x/>3</MaxLevel><Keep>1</Keep></userDefaultRoot>");
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 6));
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 6);
+    EXPECT_EQ(store()->intFor("Keep", 0), 1);
+}
+
+TEST_F(UserDefaultTest, DamagedFilesReadAsEmptyAndAreReplacedByTheNextStore) {
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 9));
+    const std::string good = fileText();
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut short halfway", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"not XML", std::string("\x00\xff garbage", 10)},
+        {"declaration only", "<?xml version=\"1.0\"?>"},
+        {"unclosed root", "<userDefaultRoot><MaxLevel>9</MaxLevel>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.text);
+        EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+        EXPECT_EQ(fileText(), c.text);  // reading leaves it alone
+        ASSERT_TRUE(store()->storeInt("MaxLevel", 4));
+        EXPECT_EQ(store()->intFor("MaxLevel", 1), 4);
+    }
+}
+
+TEST_F(UserDefaultTest, ValueWrittenByOneProcessIsReadByTheNext) {
+    EXPECT_EQ(inChildProcess([] { return UserDefault::shared()->storeInt("MaxLevel", 11) ? 0 : 1; }), 0);
+    EXPECT_EQ(inChildProcess([] { return UserDefault::shared()->intFor("MaxLevel", 1); }), 11);
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 11);
+}
+
+TEST_F(UserDefaultTest, SaveThatRunsOutOfSpaceKeepsThePreviousFile) {
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 3));
+    const std::string before = fileText();
+    // The child may write no more than 10 bytes per file: the save fails
+    // part way, as on a full disk.
+    const int status = inChildProcess([] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{10, 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return UserDefault::shared()->storeInt("MaxLevel", 12) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);  // the store reported failure
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"UserDefault.xml"});  // no temporary left
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 3);
+}
+
+TEST_F(UserDefaultTest, KeysThatAreNotXmlNamesAreRefused) {
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 2));
+    const std::string before = fileText();
+    for (const char* key : {"", "a b", "<x>", "1st", "-x", "a/b", "a&b"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store()->storeInt(key, 5));
+        EXPECT_EQ(store()->intFor(key, 77), 77);
+    }
+    EXPECT_FALSE(store()->storeInt(nullptr, 5));
+    EXPECT_EQ(store()->intFor(nullptr, 77), 77);
+    EXPECT_EQ(fileText(), before);
+    for (const char* key : {"_a", "a.b-c", "ns:key", "Level2", "\xc3\xa9t\xc3\xa9"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(store()->storeInt(key, 5));
+        EXPECT_EQ(store()->intFor(key, 0), 5);
+    }
+    EXPECT_EQ(store()->intFor("MaxLevel", 0), 2);
+}
+
+TEST_F(UserDefaultTest, SharedRecreatesADeletedFile) {
+    store();
+    ASSERT_EQ(fileText(), kFreshFile);
+    std::remove((folder() + "UserDefault.xml").c_str());
+    store();
+    EXPECT_EQ(fileText(), kFreshFile);
+}
