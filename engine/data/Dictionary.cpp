@@ -5,6 +5,7 @@
 #include <uthash.h>
 
 #include "engine/data/DataVisitor.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
 
 namespace vm {
@@ -31,6 +32,16 @@ Dictionary* Dictionary::make() {
     auto* dict = new Dictionary();
     dict->autorelease();
     return dict;
+}
+
+Dictionary* Dictionary::makeFromFile(const std::string& path) {
+    Dictionary* dict = makeFromFileRetained(path);
+    if (dict) dict->autorelease();
+    return dict;
+}
+
+Dictionary* Dictionary::makeFromFileRetained(const std::string& path) {
+    return FileUtils::shared()->readDictionary(path);
 }
 
 Dictionary* Dictionary::makeCopyOf(const Dictionary* other) {

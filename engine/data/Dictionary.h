@@ -60,6 +60,11 @@ public:
     static Dictionary* make();
     // The autoreleased copy of other (values copied by their own copyObject).
     static Dictionary* makeCopyOf(const Dictionary* other);
+    // The root dictionary of a property-list file found through FileUtils,
+    // or null when the file cannot be read or holds none.
+    static Dictionary* makeFromFile(const std::string& path);
+    // The same, not autoreleased: the caller owns the one reference.
+    static Dictionary* makeFromFileRetained(const std::string& path);
 
     // Null when the key is absent or of the other kind than the dictionary's.
     Object* find(const char* key) const;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/data/DataVisitor.h"
+#include "engine/data/FileUtils.h"
 
 namespace vm {
 
@@ -49,6 +50,15 @@ String* String::makeFromBytes(const void* bytes, size_t length) {
     const void* zero = std::memchr(chars, '\0', length);
     size_t size = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars) : length;
     return make(std::string(chars, size));
+}
+
+String* String::makeFromFile(const std::string& path) {
+    size_t size = 0;
+    unsigned char* bytes = FileUtils::shared()->readFile(path, "rb", &size);
+    if (!bytes) return nullptr;
+    String* result = makeFromBytes(bytes, size);
+    delete[] bytes;
+    return result;
 }
 
 int32_t String::toInt() const { return text_.empty() ? 0 : std::atoi(text_.c_str()); }

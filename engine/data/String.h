@@ -26,6 +26,9 @@ public:
     // Copies length bytes; the text ends at the first zero byte among them.
     // Null when bytes is null.
     static String* makeFromBytes(const void* bytes, size_t length);
+    // The bytes of a file found through FileUtils, as makeFromBytes; null
+    // when it cannot be read.
+    static String* makeFromFile(const std::string& path);
 
     const char* text() const { return text_.c_str(); }
     const std::string& str() const { return text_; }
