@@ -8,14 +8,10 @@
 namespace vm {
 
 class Scheduler;
-class ActionManager;
-class TouchDispatcher;
 class KeyboardDispatcher;
-class KeypadDispatcher;
 class EGLView;
 class Scene;
 class Array;
-class LabelAtlas;
 
 // The process-wide owner of the running scene and of everything a frame
 // needs: scheduler, action manager, input dispatchers, view, projection.
@@ -47,14 +43,8 @@ public:
 
     virtual Scheduler* getScheduler() const { return scheduler_; }
     virtual void setScheduler(Scheduler* scheduler);
-    virtual ActionManager* getActionManager() const { return actionManager_; }
-    virtual void setActionManager(ActionManager* manager);
-    virtual TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_; }
-    virtual void setTouchDispatcher(TouchDispatcher* dispatcher);
     virtual KeyboardDispatcher* getKeyboardDispatcher() const { return keyboardDispatcher_; }
     virtual void setKeyboardDispatcher(KeyboardDispatcher* dispatcher);
-    virtual KeypadDispatcher* getKeypadDispatcher() const { return keypadDispatcher_; }
-    virtual void setKeypadDispatcher(KeypadDispatcher* dispatcher);
     virtual float getDeltaTime() const { return deltaTime_; }
 
     void setView(EGLView* view);
@@ -98,10 +88,7 @@ protected:
     void drawStats();
 
     Scheduler* scheduler_ = nullptr;
-    ActionManager* actionManager_ = nullptr;
-    TouchDispatcher* touchDispatcher_ = nullptr;
     KeyboardDispatcher* keyboardDispatcher_ = nullptr;
-    KeypadDispatcher* keypadDispatcher_ = nullptr;
     float deltaTime_ = 0;
     bool endRequested_ = false;
     EGLView* view_ = nullptr;
@@ -109,9 +96,6 @@ protected:
     bool displayStats_ = false;
     float accumulatedTime_ = 0;
     float frameRate_ = 0;
-    LabelAtlas* fpsLabel_ = nullptr;
-    LabelAtlas* spfLabel_ = nullptr;
-    LabelAtlas* drawsLabel_ = nullptr;
     uint32_t totalFrames_ = 0;
     uint32_t framesSinceStats_ = 0;
     float secondsPerFrame_ = 0;

@@ -1,0 +1,244 @@
+#include "engine/core/Director.h"
+
+#include <GL/glew.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Scheduler.h"
+#include "engine/data/Array.h"
+#include "engine/platform/EGLView.h"
+#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/Scene.h"
+
+namespace vm {
+
+namespace {
+DisplayLinkDirector* sharedDirector = nullptr;
+
+Director::Time now() {
+    Director::Time time;
+    Application::currentTime(&time);
+    return time;
+}
+
+// Seconds from one clock reading to another: the differences are taken as
+// 32-bit integers and summed in float.
+float secondsBetween(const Director::Time& from, const Director::Time& to) {
+    return static_cast<float>(to.microseconds - from.microseconds) / 1e6f +
+           static_cast<float>(to.seconds - from.seconds);
+}
+}  // namespace
+
+Director* Director::shared() {
+    if (!sharedDirector) {
+        sharedDirector = new DisplayLinkDirector();
+        sharedDirector->init();
+    }
+    return sharedDirector;
+}
+
+bool Director::exists() { return sharedDirector != nullptr; }
+
+Director::Director() = default;
+
+bool Director::init() {
+    // No configuration file is read, so the registry's defaults apply:
+    // 60 frames per second, statistics off, 3D projection.
+    animationInterval_ = 1.0 / 60;
+    displayStats_ = false;
+    projection_ = Projection3D;
+
+    sceneStack_ = new Array(1);
+    scheduler_ = new Scheduler();
+    keyboardDispatcher_ = new KeyboardDispatcher();
+
+    // Everything autoreleased until the first frame lands in this second pool.
+    AutoreleasePoolStack::shared().pushPool();
+    return true;
+}
+
+Director::~Director() {
+    releaseAndNull(runningScene_);
+    releaseAndNull(sceneStack_);
+    releaseAndNull(scheduler_);
+    releaseAndNull(keyboardDispatcher_);
+    AutoreleasePoolStack::shared().popPool();
+    AutoreleasePoolStack::destroyShared();
+    if (sharedDirector == this) sharedDirector = nullptr;
+}
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (scheduler != scheduler_) assignRetained(scheduler_, scheduler);
+}
+
+void Director::setKeyboardDispatcher(KeyboardDispatcher* dispatcher) {
+    assignRetained(keyboardDispatcher_, dispatcher);
+}
+
+void Director::setView(EGLView* view) {
+    if (view == view_) return;
+    if (view_) view_->closeView();
+    view_ = view;
+    if (!view_) return;
+    windowSize_ = view_->getDesignResolution();
+    createStatsLabels();
+    applyGLDefaults();
+}
+
+Size Director::getWindowSizeInPixels() const {
+    return {windowSize_.width * contentScaleFactor_, windowSize_.height * contentScaleFactor_};
+}
+
+void Director::designResolutionChanged(Size designResolution) {
+    windowSize_ = designResolution;
+    createStatsLabels();
+    applyGLDefaults();
+}
+
+void Director::setProjection(int32_t kind) {
+    const Size size = windowSize_;
+    if (view_) view_->setViewportInPoints(0, 0, size.width, size.height);
+    switch (kind) {
+        case Projection2D:
+            gl::matrixMode(gl::Projection);
+            gl::loadIdentity();
+            gl::multMatrix(Mat4::orthographic(0, size.width, 0, size.height, -1024, 1024));
+            gl::matrixMode(gl::ModelView);
+            gl::loadIdentity();
+            break;
+        case Projection3D: {
+            const float zEye = size.height / 1.1566f;
+            gl::matrixMode(gl::Projection);
+            gl::loadIdentity();
+            gl::multMatrix(Mat4::perspective(60, size.width / size.height, 0.1f, zEye * 2));
+            gl::matrixMode(gl::ModelView);
+            gl::loadIdentity();
+            gl::multMatrix(Mat4::lookAt({size.width / 2, size.height / 2, zEye},
+                                        {size.width / 2, size.height / 2, 0}, {0, 1, 0}));
+            break;
+        }
+        default:
+            break;  // no custom projection hook is installed
+    }
+    projection_ = kind;
+    gl::setProjectionDirty();
+}
+
+void Director::applyGLDefaults() {
+    gl::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(projection_);
+    glClearColor(0, 0, 0, 1);
+}
+
+void Director::runFirstScene(Scene* scene) {
+    cleanupOutgoing_ = false;
+    sceneStack_->append(scene);
+    nextScene_ = scene;
+    startRunning();
+}
+
+void Director::replaceRunningScene(Scene* scene) {
+    const uint32_t n = sceneStack_->count();
+    cleanupOutgoing_ = true;
+    sceneStack_->replaceAt(n - 1, scene);
+    nextScene_ = scene;
+}
+
+void Director::trimCaches() {
+    // Font configurations, unused textures and remembered paths are dropped
+    // here as their caches arrive.
+}
+
+void Director::drawFrame() {
+    computeDeltaTime();
+    scheduler_->update(deltaTime_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (nextScene_) switchScene();
+    gl::pushMatrix();
+    if (runningScene_) runningScene_->visit();
+    if (displayStats_) drawStats();
+    gl::popMatrix();
+    ++totalFrames_;
+    if (view_) view_->swapBuffers();
+    if (displayStats_) {
+        secondsPerFrame_ = secondsBetween(lastUpdate_, now());
+    }
+}
+
+void Director::computeDeltaTime() {
+    Director::Time time = now();
+    deltaTime_ = secondsBetween(lastUpdate_, time);
+    // No upper limit: a long stall gives one large step, never extra frames.
+    if (deltaTime_ < 0) deltaTime_ = 0;
+    lastUpdate_ = time;
+}
+
+void Director::switchScene() {
+    if (runningScene_) {
+        runningScene_->onExitBegin();
+        runningScene_->onExit();
+        if (cleanupOutgoing_) runningScene_->cleanup();
+    }
+    releaseAndNull(runningScene_);
+    runningScene_ = nextScene_;
+    runningScene_->retain();
+    nextScene_ = nullptr;
+    runningScene_->onEnter();
+    runningScene_->onEnterComplete();
+}
+
+void Director::tearDown() {
+    scheduler_->unscheduleAll();
+    if (runningScene_) {
+        runningScene_->onExitBegin();
+        runningScene_->onExit();
+        runningScene_->cleanup();
+        releaseAndNull(runningScene_);
+    }
+    nextScene_ = nullptr;
+    sceneStack_->clear();
+    stopRunning();
+    gl::invalidateStateCache();
+    if (view_) view_->closeView();
+    view_ = nullptr;
+    release();
+}
+
+void Director::createStatsLabels() {}
+
+void Director::drawStats() {
+    ++framesSinceStats_;
+    accumulatedTime_ += deltaTime_;
+    gl::resetDrawCalls();
+}
+
+void DisplayLinkDirector::setAnimationInterval(double seconds) {
+    animationInterval_ = seconds;
+    if (!stopped_) {
+        stopRunning();
+        startRunning();
+    }
+}
+
+void DisplayLinkDirector::startRunning() {
+    lastUpdate_ = now();
+    stopped_ = false;
+    if (Application* app = Application::shared()) app->setAnimationInterval(animationInterval_);
+}
+
+void DisplayLinkDirector::runFrame() {
+    if (endRequested_) {
+        endRequested_ = false;
+        tearDown();
+        return;
+    }
+    if (!stopped_) {
+        drawFrame();
+        AutoreleasePoolStack::shared().popPool();
+    }
+}
+
+}  // namespace vm
