@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/data/Array.h"
 #include "engine/render/GLProgram.h"
@@ -38,6 +39,7 @@ Node::Node() {
 
 Node::~Node() {
     releaseAndNull(scheduler_);
+    releaseAndNull(actionManager_);
     releaseAndNull(shaderProgram_);
     releaseAndNull(userObject_);
     if (children_) {
@@ -249,7 +251,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    // Action hookup: remove this node's actions here.
+    stopAllActions();
     unscheduleAllSelectors();
     for (uint32_t i = 0; i < getChildrenCount(); ++i) childAt(i)->cleanup();
 }
@@ -280,14 +282,45 @@ void Node::unscheduleAllSelectors() {
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
 }
 
+void Node::setActionManager(ActionManager* manager) {
+    if (manager == actionManager_) return;
+    stopAllActions();
+    assignRetained(actionManager_, manager);
+}
+
+Action* Node::runAction(Action* action) {
+    if (actionManager_) actionManager_->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (actionManager_) actionManager_->removeActionsOfTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (actionManager_) actionManager_->removeAction(action);
+}
+
+void Node::stopActionByTag(int32_t tag) {
+    if (actionManager_) actionManager_->removeActionByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int32_t tag) const {
+    return actionManager_ ? actionManager_->findActionByTag(tag, this) : nullptr;
+}
+
+uint32_t Node::numberOfRunningActions() const {
+    return actionManager_ ? actionManager_->numberOfRunningActionsInTarget(this) : 0;
+}
+
 void Node::pauseSchedulerAndActions() {
     if (scheduler_) scheduler_->pauseTarget(this);
-    // Action hookup: pause this node's actions here.
+    if (actionManager_) actionManager_->pauseTarget(this);
 }
 
 void Node::resumeSchedulerAndActions() {
     if (scheduler_) scheduler_->resumeTarget(this);
-    // Action hookup: resume this node's actions here.
+    if (actionManager_) actionManager_->resumeTarget(this);
 }
 
 void Node::visit() {

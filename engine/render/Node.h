@@ -8,6 +8,7 @@
 
 namespace vm {
 
+class Action;
 class ActionManager;
 class Array;
 class GLProgram;
@@ -135,14 +136,23 @@ public:
     virtual void draw() {}
     virtual void visit();
 
-    // The action manager, retained. Its setter and the shortcuts into it
-    // (runAction, stopAllActions, stopActionByTag, getActionByTag) arrive
-    // with the action manager.
+    // The action manager, retained. A new one first takes this node's
+    // actions off the old one.
+    virtual void setActionManager(ActionManager* manager);
     virtual ActionManager* getActionManager() const { return actionManager_; }
     // The scheduler that runs this node's update and timers, retained.
     // Changing it first unschedules everything of this node from the old one.
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() const { return scheduler_; }
+
+    // Shortcuts into the action manager with this node as target. An action
+    // run on a node outside the running tree waits, paused, until it enters.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int32_t tag);
+    Action* getActionByTag(int32_t tag) const;
+    uint32_t numberOfRunningActions() const;
 
     virtual void updateTransform();
     // Parent space from this node's space.
@@ -177,6 +187,7 @@ public:
     void unschedule(SchedulerCallback callback);
     // Removes every timer and the per-frame update of this node.
     void unscheduleAllSelectors();
+    // Timers and per-frame update first, then actions.
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
