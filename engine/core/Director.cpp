@@ -6,11 +6,15 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Scheduler.h"
 #include "engine/data/Array.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/UserDefault.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/KeyboardDispatcher.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/Configuration.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Scene.h"
+#include "engine/render/ShaderCache.h"
 
 namespace vm {
 
@@ -44,11 +48,15 @@ bool Director::exists() { return sharedDirector != nullptr; }
 Director::Director() = default;
 
 bool Director::init() {
-    // No configuration file is read, so the registry's defaults apply:
+    // No configuration file is read, so these are the registry's defaults:
     // 60 frames per second, statistics off, 3D projection.
-    animationInterval_ = 1.0 / 60;
-    displayStats_ = false;
-    projection_ = Projection3D;
+    Configuration* config = Configuration::shared();
+    animationInterval_ = 1.0 / config->getNumber("velmora.x.fps", 60);
+    displayStats_ = config->getBool("velmora.x.display_fps", false);
+    const std::string projection = config->getCString("velmora.x.gl.projection", "3d");
+    if (projection == "3d") projection_ = Projection3D;
+    else if (projection == "2d") projection_ = Projection2D;
+    else if (projection == "custom") projection_ = ProjectionCustom;
 
     sceneStack_ = new Array(1);
     scheduler_ = new Scheduler();
@@ -79,6 +87,7 @@ void Director::setKeyboardDispatcher(KeyboardDispatcher* dispatcher) {
 
 void Director::setView(EGLView* view) {
     if (view == view_) return;
+    if (view) Configuration::shared()->gatherGPUInfo();
     if (view_) view_->closeView();
     view_ = view;
     if (!view_) return;
@@ -148,8 +157,7 @@ void Director::replaceRunningScene(Scene* scene) {
 }
 
 void Director::trimCaches() {
-    // Font configurations, unused textures and remembered paths are dropped
-    // here as their caches arrive.
+    FileUtils::shared()->forgetResolvedPaths();
 }
 
 void Director::drawFrame() {
@@ -201,6 +209,12 @@ void Director::tearDown() {
     nextScene_ = nullptr;
     sceneStack_->clear();
     stopRunning();
+    // Shared registries go in a fixed order: caches of things built from
+    // files first, then file access and the settings behind them.
+    ShaderCache::purgeShared();
+    FileUtils::destroyShared();
+    Configuration::destroyShared();
+    UserDefault::destroyShared();
     gl::invalidateStateCache();
     if (view_) view_->closeView();
     view_ = nullptr;
