@@ -1,8 +1,11 @@
 #include "engine/render/Image.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "engine/data/FileUtils.h"
 #include "engine/render/ImageDecoders.h"
 
 namespace vm {
@@ -84,10 +87,30 @@ bool Image::initWithRawData(const void* bytes, int64_t length, uint32_t width, u
     return true;
 }
 
-bool Image::initWithFileBytes(uint8_t* bytes, int64_t size, ImageFormat format) {
-    bool ok = bytes && size > 0 && initWithImageData(bytes, size, format, 0, 0, 8);
-    std::free(bytes);
+bool Image::initWithImageFile(const std::string& name, ImageFormat format) {
+    clear();
+    FileUtils* files = FileUtils::shared();
+    size_t size = 0;
+    unsigned char* bytes = files->readFile(files->resolvePath(name), "rb", &size);
+    bool ok = bytes && size > 0 && initWithImageData(bytes, int64_t(size), format, 0, 0, 8);
+    delete[] bytes;
     return ok;
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullPath, ImageFormat format) {
+    clear();
+    // Plain stdio rather than FileUtils: the shared file access keeps a
+    // path cache that only the main thread may touch.
+    FILE* file = std::fopen(fullPath.c_str(), "rb");
+    if (!file) return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError || bytes.empty()) return false;
+    return initWithImageData(bytes.data(), int64_t(bytes.size()), format, 0, 0, 8);
 }
 
 }  // namespace vm

@@ -64,7 +64,6 @@ public:
     static ImageFormat detectFormat(const uint8_t* bytes, size_t length);
 
 private:
-    bool initWithFileBytes(uint8_t* bytes, int64_t size, ImageFormat format);
     void adopt(uint8_t* pixels, uint32_t width, uint32_t height, bool hasAlpha, bool premultiplied);
     void clear();
 
