@@ -124,9 +124,9 @@ bool ArtDocument::loadText(const std::string& text, const std::string& sourceNam
             item.image = src->image.flipped(flipX, flipY);
             // Property lines may follow; they replace the copied properties.
             bool ownProps = false;
-            for (; i < lines.count() && !lines.text(i).empty(); ++i) {
+            for (; i < lines.count() && splitWords(lines.text(i))[0] == "prop"; ++i) {
                 std::vector<std::string> cmd = splitWords(lines.text(i));
-                if (cmd[0] != "prop" || cmd.size() < 2) return fail(i, "only prop lines may follow a copy");
+                if (cmd.size() < 2) return fail(i, "prop needs a key");
                 if (!ownProps) item.props.clear();
                 ownProps = true;
                 std::string value;
