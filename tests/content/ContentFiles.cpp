@@ -51,7 +51,10 @@ int intAfter(const std::string& line, const std::string& key, bool& ok) {
 }  // namespace
 
 std::string contentDir() { return envOr("MURK_CONTENT_DIR", "game"); }
-std::string sourceDir() { return envOr("MURK_SOURCE_DIR", "."); }
+#ifndef MURK_SOURCE_DIR_DEFAULT
+#define MURK_SOURCE_DIR_DEFAULT "."
+#endif
+std::string sourceDir() { return envOr("MURK_SOURCE_DIR", MURK_SOURCE_DIR_DEFAULT); }
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
