@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/MciPlayer.h"
+#include "engine/data/FileUtils.h"
 #include "engine/platform/AudioDevice.h"
 
 namespace vm {
@@ -11,8 +12,10 @@ namespace {
 
 SimpleAudioEngine* instance = nullptr;
 
-// Sound files are found relative to the working directory.
-std::string resolveSoundPath(const char* name) { return name; }
+std::string resolveSoundPath(const char* name) {
+    FileUtils* files = FileUtils::shared();
+    return files ? files->resolvePath(name) : std::string(name);
+}
 
 }  // namespace
 

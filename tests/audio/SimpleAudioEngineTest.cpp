@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/MciPlayer.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/data/FileUtils.h"
 #include "engine/platform/AudioDevice.h"
+#include "engine/platform/MessagePump.h"
 #include "tests/support/SoundFiles.h"
 
 using namespace vm;
@@ -22,7 +25,11 @@ struct AudioEngineTest : ::testing::Test {
             ASSERT_TRUE(test::writeWav(name, kSoundMs, 2000)) << name;
         audio = SimpleAudioEngine::shared();
     }
-    void TearDown() override { SimpleAudioEngine::end(); }
+    void TearDown() override {
+        SimpleAudioEngine::end();
+        // It remembers resolved paths inside this test's scratch folder.
+        FileUtils::destroyShared();
+    }
 
     // Simulates a player's sound reaching its end, then runs the main loop's
     // part: the notification is delivered and the looping rule applied.
@@ -62,6 +69,28 @@ TEST_F(AudioEngineTest, MusicPlayedOnceStopsAtItsEnd) {
     finishPlay(audio->getMusicPlayer());
     EXPECT_FALSE(audio->isMusicPlaying());
     EXPECT_FALSE(sounding(audio->getMusicPlayer()));
+}
+
+TEST_F(AudioEngineTest, EndsReachTheMusicThroughTheMessagePump) {
+    struct Case {
+        bool loop;
+        bool playingAfterEnd;
+    };
+    MessagePump& pump = MessagePump::shared();
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        audio->playMusic("song_title.wav", c.loop);
+        AudioDevice::existing()->endPlayNow(audio->getMusicPlayer()->getChannel());
+        EXPECT_TRUE(audio->isMusicPlaying()) << "nothing changes before the main loop runs";
+        int notifications = 0;
+        Message message;
+        while (pump.poll(message)) {
+            if (message.kind == Message::AudioNotify) ++notifications;
+            pump.dispatch(message);
+        }
+        EXPECT_EQ(notifications, 1) << "loop " << c.loop;
+        EXPECT_EQ(audio->isMusicPlaying(), c.playingAfterEnd) << "loop " << c.loop;
+    }
+    MessagePump::destroyShared();
 }
 
 TEST_F(AudioEngineTest, AnEndArrivingAfterTheMusicWasRestartedIsIgnored) {
@@ -140,6 +169,16 @@ TEST_F(AudioEngineTest, MissingEffectReturnsItsIdAndIsRetriedLater) {
     ASSERT_TRUE(test::writeWav(name, kSoundMs, 2000));
     EXPECT_EQ(audio->playEffect(name), id);
     EXPECT_TRUE(sounding(audio->getEffectPlayer(id)));
+}
+
+TEST_F(AudioEngineTest, SoundsAreFoundThroughTheSearchRoots) {
+    std::filesystem::create_directory("sounds");
+    ASSERT_TRUE(test::writeWav("sounds/sfx_deploy.wav", kSoundMs, 2000));
+    ASSERT_TRUE(test::writeWav("sounds/song_gameend.wav", kSoundMs, 2000));
+    FileUtils::shared()->setSearchRoots({"sounds"});
+    EXPECT_NE(audio->getEffectPlayer(audio->playEffect("sfx_deploy.wav")), nullptr);
+    audio->playMusic("song_gameend.wav", false);
+    EXPECT_TRUE(audio->isMusicPlaying());
 }
 
 TEST_F(AudioEngineTest, NullAndEmptyEffectNamesPlayNothing) {
