@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
+
+#include "engine/actions/ActionManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Scheduler.h"
@@ -60,6 +63,9 @@ bool Director::init() {
 
     sceneStack_ = new Array(1);
     scheduler_ = new Scheduler();
+    // Actions advance before every other per-frame update.
+    actionManager_ = new ActionManager();
+    scheduler_->scheduleUpdate(actionManager_, INT32_MIN, false);
     keyboardDispatcher_ = new KeyboardDispatcher();
 
     // Everything autoreleased until the first frame lands in this second pool.
@@ -71,6 +77,7 @@ Director::~Director() {
     releaseAndNull(runningScene_);
     releaseAndNull(sceneStack_);
     releaseAndNull(scheduler_);
+    releaseAndNull(actionManager_);
     releaseAndNull(keyboardDispatcher_);
     AutoreleasePoolStack::shared().popPool();
     AutoreleasePoolStack::destroyShared();
@@ -79,6 +86,10 @@ Director::~Director() {
 
 void Director::setScheduler(Scheduler* scheduler) {
     if (scheduler != scheduler_) assignRetained(scheduler_, scheduler);
+}
+
+void Director::setActionManager(ActionManager* manager) {
+    if (manager != actionManager_) assignRetained(actionManager_, manager);
 }
 
 void Director::setKeyboardDispatcher(KeyboardDispatcher* dispatcher) {

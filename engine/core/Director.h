@@ -8,6 +8,7 @@
 namespace vm {
 
 class Scheduler;
+class ActionManager;
 class KeyboardDispatcher;
 class EGLView;
 class Scene;
@@ -43,6 +44,8 @@ public:
 
     virtual Scheduler* getScheduler() const { return scheduler_; }
     virtual void setScheduler(Scheduler* scheduler);
+    virtual ActionManager* getActionManager() const { return actionManager_; }
+    virtual void setActionManager(ActionManager* manager);
     virtual KeyboardDispatcher* getKeyboardDispatcher() const { return keyboardDispatcher_; }
     virtual void setKeyboardDispatcher(KeyboardDispatcher* dispatcher);
     virtual float getDeltaTime() const { return deltaTime_; }
@@ -88,6 +91,7 @@ protected:
     void drawStats();
 
     Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
     KeyboardDispatcher* keyboardDispatcher_ = nullptr;
     float deltaTime_ = 0;
     bool endRequested_ = false;
