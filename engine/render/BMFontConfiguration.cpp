@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/data/ContainedPath.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/LoadError.h"
 
 namespace vm {
@@ -88,11 +88,6 @@ struct LineReader {
     }
 };
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
@@ -106,18 +101,18 @@ BMFontConfiguration* BMFontConfiguration::createWithText(const char* text, size_
 }
 
 bool BMFontConfiguration::initWithFNTfile(const std::string& fntFile) {
-    // TEMPORARY until FileUtils lands
-    FILE* f = std::fopen(fntFile.c_str(), "rb");
-    if (!f) {
-        reportLoadError(fntFile, "cannot read the font description");
+    FileUtils* files = FileUtils::shared();
+    std::string path = files->resolvePath(fntFile);
+    size_t size = 0;
+    unsigned char* bytes = files->readFile(path, "rb", &size);
+    if (!bytes || size == 0) {
+        delete[] bytes;
+        reportLoadError(path, "cannot read the font description");
         return false;
     }
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return initWithText(text.data(), text.size(), fntFile);
+    bool ok = initWithText(reinterpret_cast<const char*>(bytes), size, path);
+    delete[] bytes;
+    return ok;
 }
 
 bool BMFontConfiguration::initWithText(const char* text, size_t length, const std::string& fntPath) {
@@ -159,7 +154,7 @@ bool BMFontConfiguration::initWithText(const char* text, size_t length, const st
         reportLoadError(fntPath, "defines no characters");
         return false;
     }
-    atlasName_ = folderOf(fntPath) + pageFile;
+    atlasName_ = FileUtils::shared()->resolveBeside(pageFile, fntPath);
     return true;
 }
 

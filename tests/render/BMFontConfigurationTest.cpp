@@ -5,6 +5,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/BMFontConfiguration.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace vm;
 
@@ -127,10 +128,48 @@ TEST_F(BMFontParse, RejectsMalformedDescriptionsWithOneLineNamingFileAndProblem)
 
 TEST_F(BMFontParse, SurvivesLinesCutShort) {
     // Keys at the very end of a line, or without a value, must not read past it.
-    std::string text = "common lineHeight=";
-    EXPECT_EQ(parse(text), nullptr);
-    text = "common lineHeight=10\npage id=0 file=\"";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(parse(text), nullptr);
+    EXPECT_EQ(parse("common lineHeight="), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\"lineHeight=\""), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse("common lineHeight=10\npage id=0 file=\""), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("double quotes"), std::string::npos);
+}
+
+namespace {
+
+class BMFontCache : public vm::test::ScratchFolderTest {
+protected:
+    void TearDown() override {
+        BMFontConfiguration::purgeCachedData();
+        AutoreleasePoolStack::destroyShared();
+        ScratchFolderTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(BMFontCache, ParsesEachFontOnceUntilPurged) {
+    scratch.write("fonts/murk.fnt", kFont);
+    BMFontConfiguration* first = BMFontConfiguration::configurationForFile("fonts/murk.fnt");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->atlasName(), scratch.path() + "fonts/murk sans.png");
+    EXPECT_EQ(BMFontConfiguration::configurationForFile("fonts/murk.fnt"), first);
+
+    // A label keeps its configuration across a purge; the next request parses again.
+    first->retain();
+    BMFontConfiguration::purgeCachedData();
+    BMFontConfiguration* second = BMFontConfiguration::configurationForFile("fonts/murk.fnt");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->commonHeight(), 10);
+    first->release();
+}
+
+TEST_F(BMFontCache, MissingFontFailsWithOneLineAndIsNotCached) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BMFontConfiguration::configurationForFile("none.fnt"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "none.fnt: cannot read the font description\n");
+    scratch.write("none.fnt", kFont);
+    EXPECT_NE(BMFontConfiguration::configurationForFile("none.fnt"), nullptr);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+
+namespace vm {
+
+// One tileset of a TMX map: where its tiles lie in the tileset image and
+// which global tile numbers (GIDs) it covers, from firstGid on. Made by
+// TMXMapInfo while reading a map; the map node and its layers retain it.
+//
+//   Rect r = tileset->tileRect(gid);   // pixels in the tileset image
+class TMXTilesetInfo : public Object {
+public:
+    static constexpr uint32_t kGidMask = 0x1FFFFFFF;
+
+    std::string name;
+    uint32_t firstGid = 0;
+    Size tileSize;  // pixels
+    uint32_t spacing = 0;
+    uint32_t margin = 0;
+    std::string imagePath;
+    // Pixel size of the loaded image; set by the tile layer, not the file.
+    Size imageSize;
+    // "tilecount" of the file, 0 when it does not say.
+    uint32_t tileCount = 0;
+
+    // The pixel rectangle of gid's tile in the tileset image (flag bits are
+    // ignored). An image narrower than one tile is taken as one column.
+    Rect tileRect(uint32_t gid) const;
+    // Tiles per row of the image, at least 1.
+    uint32_t tilesPerRow() const;
+};
+
+}  // namespace vm
