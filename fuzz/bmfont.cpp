@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (font->commonHeight() <= 0 || font->atlasName().empty()) std::abort();
     }
-    vm::AutoreleasePoolStack::shared().currentPool()->drain();
+    vm::AutoreleasePoolStack::shared().popPool();
     return 0;
 }

@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     vm::TMXMapInfo::makeFromXML(input.data(), input.size(), folder() + "map.tmx");
-    vm::AutoreleasePoolStack::shared().currentPool()->drain();
+    vm::AutoreleasePoolStack::shared().popPool();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/BMFontConfiguration.h"
+#include "tests/support/PoolTest.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace vm;
@@ -29,10 +30,7 @@ BMFontConfiguration* parse(const std::string& text, const std::string& path = "f
     return BMFontConfiguration::createWithText(text.data(), text.size(), path);
 }
 
-class BMFontParse : public ::testing::Test {
-protected:
-    void TearDown() override { AutoreleasePoolStack::shared().currentPool()->drain(); }
-};
+using BMFontParse = vm::test::PoolTest;
 
 }  // namespace
 
