@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Director.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/MatrixStack.h"
 
@@ -153,9 +154,10 @@ void GLProgram::setUniformsForBuiltins() {
     setUniformLocationWithMatrix4fv(uniformLocations_[UniformMVPMatrix], mvp.m, 1);
 
     if (usesTime_) {
-        // Director hookup: t = the director's total frames × animation
-        // interval (time of the frames drawn, standing still while stopped).
-        float t = 0;
+        // Time of the frames drawn, not of the wall clock: it stands still
+        // while the director is stopped.
+        Director* director = Director::shared();
+        float t = static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
         setUniformLocationWith4f(uniformLocations_[UniformTime], t / 10, t, 2 * t, 4 * t);
         setUniformLocationWith4f(uniformLocations_[UniformSinTime], t / 8, t / 4, t / 2, std::sin(t));
         setUniformLocationWith4f(uniformLocations_[UniformCosTime], t / 8, t / 4, t / 2, std::cos(t));

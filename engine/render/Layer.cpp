@@ -1,6 +1,31 @@
 #include "engine/render/Layer.h"
 
+#include "engine/core/Director.h"
+#include "engine/platform/KeyboardDispatcher.h"
+
 namespace vm {
+
+namespace {
+
+// The layer whose receivers the keyboard dispatcher holds, if any. The
+// dispatcher's receivers are plain callables, so this is how a dying layer
+// knows whether they are its own.
+const Layer* keyboardReceiverLayer = nullptr;
+
+void installKeyboardReceivers(Layer* layer) {
+    KeyboardDispatcher* dispatcher = Director::shared()->getKeyboardDispatcher();
+    if (!dispatcher) return;
+    if (layer) {
+        dispatcher->setPressReceiver([layer](int keyCode) { layer->keyPressed(keyCode); });
+        dispatcher->setReleaseReceiver([layer](int keyCode) { layer->keyReleased(keyCode); });
+    } else {
+        dispatcher->setPressReceiver(nullptr);
+        dispatcher->setReleaseReceiver(nullptr);
+    }
+    keyboardReceiverLayer = layer;
+}
+
+}  // namespace
 
 Layer* Layer::create() {
     return createWith(new Layer(), [](Layer& l) { return l.init(); });
@@ -12,12 +37,18 @@ Layer::Layer() {
 }
 
 Layer::~Layer() {
-    // Keyboard hookup: if this layer's receivers are still installed in the
-    // keyboard dispatcher, remove them so no key reaches a destroyed layer.
+    // No key may reach a destroyed layer. The director may already be gone
+    // at exit, and then so is its dispatcher.
+    if (keyboardReceiverLayer == this) {
+        if (Director::exists())
+            installKeyboardReceivers(nullptr);
+        else
+            keyboardReceiverLayer = nullptr;
+    }
 }
 
 bool Layer::init() {
-    // Director hookup: contentSize = the director's window size.
+    setContentSize(Director::shared()->getWindowSize());
     touchEnabled_ = false;
     accelerometerEnabled_ = false;
     return true;
@@ -66,10 +97,12 @@ void Layer::setTouchPriority(int32_t priority) {
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {
+    if (enabled == keyboardEnabled_) return;
     keyboardEnabled_ = enabled;
-    // Keyboard hookup: install this layer's keyPressed / keyReleased in the
-    // director's keyboard dispatcher (or empty receivers when disabled),
-    // whether or not the layer is running.
+    // Running or not: the newest screen takes the keyboard as it is made.
+    // Disabling empties the dispatcher even when another layer's receivers
+    // were installed.
+    installKeyboardReceivers(enabled ? this : nullptr);
 }
 
 void Layer::setKeypadEnabled(bool enabled) {

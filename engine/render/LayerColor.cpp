@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "engine/core/Director.h"
+
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/ShaderCache.h"
@@ -25,8 +27,8 @@ LayerColor::LayerColor() { blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA
 bool LayerColor::init() { return initWithColor(Color4B{0, 0, 0, 0}); }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    // Director hookup: the window size, once the director exists.
-    return initWithColor(color, contentSize_.width, contentSize_.height);
+    const Size window = Director::shared()->getWindowSize();
+    return initWithColor(color, window.width, window.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/data/Array.h"
 #include "engine/render/GLProgram.h"
@@ -33,8 +34,8 @@ Node* Node::create() {
 }
 
 Node::Node() {
-    // Director hookup: the node starts with the director's scheduler and
-    // action manager, retained.
+    // Action hookup: the director's action manager, retained, here too.
+    assignRetained(scheduler_, Director::shared()->getScheduler());
 }
 
 Node::~Node() {

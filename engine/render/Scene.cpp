@@ -1,5 +1,7 @@
 #include "engine/render/Scene.h"
 
+#include "engine/core/Director.h"
+
 namespace vm {
 
 Scene* Scene::create() {
@@ -9,7 +11,7 @@ Scene* Scene::create() {
 Scene::Scene() { positionIgnoresAnchor_ = true; }
 
 bool Scene::init() {
-    // Director hookup: contentSize = the director's window size.
+    setContentSize(Director::shared()->getWindowSize());
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
+#include "engine/core/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/MatrixStack.h"
@@ -148,4 +151,32 @@ TEST_F(ShaderPrograms, CacheRetainsItsProgramsUntilPurged) {
     p->release();
     // The next request builds a fresh set.
     EXPECT_NE(ShaderCache::shared()->programForKey(ShaderCache::PositionTexture), nullptr);
+}
+
+TEST_F(ShaderPrograms, TimeUniformsCountTheFramesTheDirectorDrew) {
+    GLProgram* p = build(plainVertex,
+                         "void main() { gl_FragColor = VM_Time + VM_SinTime + VM_CosTime; }\n");
+    ASSERT_NE(p, nullptr);
+    p->retain();  // each frame drains the pool
+    Director* director = Director::shared();
+    for (int i = 0; i < 30; ++i) director->runFrame();
+    const float t = static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
+    ASSERT_GT(t, 0.49f);
+    p->use();
+    p->setUniformsForBuiltins();
+
+    struct Case {
+        GLProgram::BuiltinUniform uniform;
+        float want[4];
+    } cases[] = {
+        {GLProgram::UniformTime, {t / 10, t, 2 * t, 4 * t}},
+        {GLProgram::UniformSinTime, {t / 8, t / 4, t / 2, std::sin(t)}},
+        {GLProgram::UniformCosTime, {t / 8, t / 4, t / 2, std::cos(t)}},
+    };
+    for (const Case& c : cases) {
+        GLfloat sent[4];
+        glGetUniformfv(p->getProgram(), p->builtinUniformLocation(c.uniform), sent);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(sent[i], c.want[i]) << GLProgram::UniformNames[c.uniform] << i;
+    }
+    p->release();
 }
