@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/data/AtomicFile.h"
 #include "engine/data/FileUtils.h"
@@ -29,11 +30,10 @@ void startDocument(tinyxml2::XMLDocument& document) {
     document.InsertEndChild(document.NewElement(kRootName));
 }
 
-bool saveDocument(const tinyxml2::XMLDocument& document, const std::string& path) {
+std::string printDocument(const tinyxml2::XMLDocument& document) {
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
-    const int length = printer.CStrSize() - 1;  // without the terminator
-    return length > 0 && replaceFileContents(path, printer.CStr(), size_t(length));
+    return std::string(printer.CStr(), size_t(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
 // Loads the file into document and returns its root element, or null when
@@ -54,6 +54,43 @@ tinyxml2::XMLElement* findElement(tinyxml2::XMLElement* root, const char* key) {
         if (std::strcmp(e->Value(), key) == 0) return e;
     }
     return nullptr;
+}
+
+const char* elementText(const tinyxml2::XMLElement* element) {
+    const tinyxml2::XMLNode* first = element ? element->FirstChild() : nullptr;
+    return first && first->ToText() ? first->Value() : nullptr;
+}
+
+void setElementText(tinyxml2::XMLElement* element, const char* text) {
+    tinyxml2::XMLNode* first = element->FirstChild();
+    if (first && first->ToText() && !first->NextSibling()) {
+        first->SetValue(text);
+    } else {
+        element->DeleteChildren();
+        element->InsertNewText(text);
+    }
+}
+
+// True when text parses and holds value under key: a damaged file can parse
+// into a tree whose printed form no longer reads back.
+bool readsBack(const std::string& text, const char* key, const char* value) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
+    const char* stored = elementText(findElement(document.FirstChildElement(), key));
+    return stored && std::strcmp(stored, value) == 0;
+}
+
+// A clean document holding the entries of oldRoot that are plain key-text
+// pairs, and nothing else of the old file.
+void salvage(tinyxml2::XMLDocument& fresh, const tinyxml2::XMLElement* oldRoot) {
+    startDocument(fresh);
+    tinyxml2::XMLElement* root = fresh.FirstChildElement();
+    if (!oldRoot) return;
+    for (const tinyxml2::XMLElement* e = oldRoot->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* text = elementText(e);
+        if (!text || !UserDefault::isValidKey(e->Value()) || findElement(root, e->Value())) continue;
+        root->InsertNewChildElement(e->Value())->InsertNewText(text);
+    }
 }
 
 }  // namespace
@@ -99,18 +136,16 @@ bool UserDefault::createFile() {
     if (filePath().empty()) return false;
     tinyxml2::XMLDocument document;
     startDocument(document);
-    return saveDocument(document, path_);
+    const std::string text = printDocument(document);
+    return replaceFileContents(path_, text.data(), text.size());
 }
 
 int32_t UserDefault::intFor(const char* key, int32_t defaultValue) {
     if (!isValidKey(key) || filePath().empty()) return defaultValue;
     if (!fileReadable(path_)) createFile();
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLElement* element = findElement(loadRoot(document, path_), key);
-    if (!element) return defaultValue;
-    const tinyxml2::XMLNode* first = element->FirstChild();
-    if (!first || !first->ToText()) return defaultValue;
-    return std::atoi(first->Value());
+    const char* text = elementText(findElement(loadRoot(document, path_), key));
+    return text ? std::atoi(text) : defaultValue;
 }
 
 bool UserDefault::storeInt(const char* key, int32_t value) {
@@ -127,14 +162,19 @@ bool UserDefault::storeInt(const char* key, int32_t value) {
     }
     tinyxml2::XMLElement* element = findElement(root, key);
     if (!element) element = root->InsertNewChildElement(key);
-    tinyxml2::XMLNode* first = element->FirstChild();
-    if (first && first->ToText() && !first->NextSibling()) {
-        first->SetValue(text);
-    } else {
-        element->DeleteChildren();
-        element->InsertNewText(text);
+    setElementText(element, text);
+    std::string output = printDocument(document);
+
+    if (!readsBack(output, key, text)) {
+        tinyxml2::XMLDocument fresh;
+        salvage(fresh, root);
+        tinyxml2::XMLElement* kept = findElement(fresh.FirstChildElement(), key);
+        if (!kept) kept = fresh.FirstChildElement()->InsertNewChildElement(key);
+        setElementText(kept, text);
+        output = printDocument(fresh);
+        if (!readsBack(output, key, text)) return false;
     }
-    return saveDocument(document, path_);
+    return replaceFileContents(path_, output.data(), output.size());
 }
 
 }  // namespace vm

@@ -166,3 +166,25 @@ TEST_F(UserDefaultTest, SharedRecreatesADeletedFile) {
     store();
     EXPECT_EQ(fileText(), kFreshFile);
 }
+
+TEST_F(UserDefaultTest, StoreIntoAFileThatParsesOddlyStillReadsBack) {
+    // Found by fuzzing: stray text around a key-named element at the top
+    // level parses, but once printed no longer does. The store must not
+    // write a file that loses the value.
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"text and elements at the top level",
+         "<?1.0?>\r\n\xc4\x90serDefaulvel>12\r\n\t<MaxLevel>12</MaxLevel>\r\n\t<Other/>\rG</userDefaultRoot>\r\n"},
+        {"root named after the key", "<MaxLevel>3</MaxLevel>"},
+        {"text and a stray end after the root", "<userDefaultRoot><Keep>2</Keep></userDefaultRoot>\rG</x>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.text);
+        ASSERT_TRUE(store()->storeInt("MaxLevel", 6));
+        EXPECT_EQ(store()->intFor("MaxLevel", 1), 6);
+    }
+    EXPECT_EQ(store()->intFor("Keep", 0), 2);  // plain entries survive the clean-up
+}

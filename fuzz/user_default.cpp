@@ -1,0 +1,47 @@
+// The user-defaults file: whatever is on disk, reads never crash and a
+// store always reads back afterwards.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/data/FileUtils.h"
+#include "engine/data/UserDefault.h"
+
+using namespace vm;
+
+namespace {
+
+std::string savePath() {
+    static std::string path = [] {
+        // Memory-backed when possible: every store syncs to disk.
+        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/murk-fuzz-XXXXXX" : "/tmp/murk-fuzz-XXXXXX";
+        char* folder = mkdtemp(pattern.data());
+        if (!folder) std::abort();
+        setenv("XDG_DATA_HOME", folder, 1);
+        return UserDefault::shared()->filePath();
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = savePath();
+    if (path.empty()) std::abort();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    UserDefault* store = UserDefault::shared();
+    store->intFor("MaxLevel", 1);
+    const int32_t value = int32_t(size * 7919);
+    if (!store->storeInt("MaxLevel", value)) std::abort();
+    if (store->intFor("MaxLevel", 1) != value) std::abort();
+    return 0;
+}
