@@ -1,1 +1,46 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+
+#include "engine/platform/Clock.h"
+#include "engine/platform/EGLView.h"
+#include "game/AppDelegate.h"
+#include "game/LaunchOptions.h"
+#include "game/ReplayHarness.h"
+
+using namespace vm;
+
+int main(int argc, char** argv) {
+    LaunchOptions options;
+    std::string error;
+    if (!LaunchOptions::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "murkhollow: %s\n%s", error.c_str(), LaunchOptions::usage());
+        return 2;
+    }
+    if (options.helpRequested) {
+        std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    InputScript script;
+    if (!options.inputPath.empty() && !InputScript::load(options.inputPath, script, error)) {
+        std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
+        return 2;
+    }
+    // Nanosecond ticks: a fixed step is one frame interval plus one tick.
+    if (options.fixedStep) Clock::shared().useManual(1000000000);
+
+    AppDelegate app;
+    EGLView* view = EGLView::shared();
+    if (!view) return 1;  // the reason has been shown in a message box
+    view->setViewName("Murkhollow");
+    view->setFrameSize(160, 144);
+    view->setFrameZoomFactor(2);
+
+    ReplayHarness harness(options, std::move(script));
+    harness.install();
+    int result = app.run();
+    if (!harness.finish(error)) {
+        std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
+        if (result == 0) result = 1;
+    }
+    return result;
+}

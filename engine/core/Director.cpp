@@ -181,6 +181,7 @@ void Director::drawFrame() {
     if (displayStats_) drawStats();
     gl::popMatrix();
     ++totalFrames_;
+    if (frameDrawnObserver_) frameDrawnObserver_(totalFrames_);
     if (view_) view_->swapBuffers();
     if (displayStats_) {
         secondsPerFrame_ = secondsBetween(lastUpdate_, now());

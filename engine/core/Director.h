@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
@@ -72,6 +73,13 @@ public:
     // textures, remembered file paths.
     void trimCaches();
 
+    // Called after each frame has been drawn and before it is presented,
+    // with the number of frames drawn so far: screenshots and replays hook
+    // in here.
+    void setFrameDrawnObserver(std::function<void(uint32_t frame)> observer) {
+        frameDrawnObserver_ = std::move(observer);
+    }
+
     double getAnimationInterval() const { return animationInterval_; }
     uint32_t getTotalFrames() const { return totalFrames_; }
     bool isDisplayingStats() const { return displayStats_; }
@@ -111,6 +119,7 @@ protected:
     int32_t projection_ = Projection3D;
     Size windowSize_;
     float contentScaleFactor_ = 1.0f;
+    std::function<void(uint32_t)> frameDrawnObserver_;
 };
 
 // The director that is actually created: frames run while not stopped.
