@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/Director.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Node.h"
@@ -130,4 +131,33 @@ TEST_F(LayerPixels, HalfTransparentLayerBlendsWithWhatIsBelow) {
     EXPECT_TRUE(near(at(120.5f, 70.5f), White));
     // red over white at 64/255: (255, 255·191/255, same)
     EXPECT_TRUE(near(at(110.5f, 110.5f), Color3B{255, 191, 191}, 1));
+}
+
+TEST_F(LayerPixels, WindowSizedLayerCoversEveryPixelWhateverItsAnchor) {
+    Director::shared()->designResolutionChanged(Size(GLTestContext::PointWidth, GLTestContext::PointHeight));
+    GLTestContext::setUp2DProjection();
+    LayerColor* full = LayerColor::create(Color4B{181, 174, 74, 255});
+    EXPECT_EQ(full->getContentSize(), Size(160, 144));
+    EXPECT_EQ(full->getAnchorPoint(), Point(0.5f, 0.5f));
+    Node* root = Node::create();
+    root->addChild(full);
+    draw(root);
+    const Color3B want{181, 174, 74};
+    for (Point corner : {Point(0, 0), Point(159.5f, 0), Point(0, 143.5f), Point(159.5f, 143.5f)})
+        EXPECT_TRUE(near(at(corner.x, corner.y), want)) << corner.x << ", " << corner.y;
+}
+
+TEST_F(LayerPixels, LayersSharingProgramAndBlendSetStateOncePerFrame) {
+    Node* root = Node::create();
+    for (int i = 0; i < 10; ++i) root->addChild(layer(Color4B{255, 0, 0, 200}, 8, 8, float(i) * 10, 0));
+    GLTestContext::clear();
+    gl::invalidateStateCache();
+    GLTestContext::setUp2DProjection();
+    gl::resetStateCacheCounters();
+    root->visit();
+    const gl::StateCacheCounters& c = gl::stateCacheCounters();
+    EXPECT_EQ(c.useProgram, 1u);
+    EXPECT_EQ(c.blendFunc, 1u);
+    EXPECT_EQ(c.attribToggle, 2u);  // position and colour, once
+    EXPECT_EQ(gl::drawCalls(), 10u);
 }
