@@ -18,6 +18,8 @@
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Scene.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 namespace vm {
 
@@ -60,6 +62,12 @@ bool Director::init() {
     if (projection == "3d") projection_ = Projection3D;
     else if (projection == "2d") projection_ = Projection2D;
     else if (projection == "custom") projection_ = ProjectionCustom;
+    const std::string pixelFormat = config->getCString("velmora.x.texture.pixel_format_for_png", "rgba8888");
+    if (pixelFormat == "rgba8888") Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444") Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551") Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB5A1);
+    Texture2D::setPVRImagesHavePremultipliedAlpha(
+        config->getBool("velmora.x.texture.pvrv2_has_alpha_premultiplied", false));
 
     sceneStack_ = new Array(1);
     scheduler_ = new Scheduler();
@@ -168,6 +176,7 @@ void Director::replaceRunningScene(Scene* scene) {
 }
 
 void Director::trimCaches() {
+    if (view_) TextureCache::shared()->removeUnusedTextures();
     FileUtils::shared()->forgetResolvedPaths();
 }
 
@@ -223,6 +232,7 @@ void Director::tearDown() {
     stopRunning();
     // Shared registries go in a fixed order: caches of things built from
     // files first, then file access and the settings behind them.
+    TextureCache::destroyShared();
     ShaderCache::purgeShared();
     FileUtils::destroyShared();
     Configuration::destroyShared();
