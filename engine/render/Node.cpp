@@ -34,8 +34,9 @@ Node* Node::create() {
 }
 
 Node::Node() {
-    // Action hookup: the director's action manager, retained, here too.
-    assignRetained(scheduler_, Director::shared()->getScheduler());
+    Director* director = Director::shared();
+    assignRetained(scheduler_, director->getScheduler());
+    assignRetained(actionManager_, director->getActionManager());
 }
 
 Node::~Node() {

@@ -30,7 +30,7 @@ TEST_F(DirectorActionsTest, DirectorAdvancesActionsBeforeEveryOtherUpdate) {
     EXPECT_TRUE(scheduler->hasUpdate(manager));
 
     Node* node = Node::create();
-    node->setActionManager(manager);
+    EXPECT_EQ(node->getActionManager(), manager);
     node->onEnter();
     node->runAction(MoveTo::create(0.5f, Point(50, 0)));
 
