@@ -1,5 +1,6 @@
 #include "engine/data/Compression.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -185,6 +186,9 @@ int inflateGzipFile(const char* path, unsigned char** out) {
     if (!out) return -1;
     *out = nullptr;
     if (!path || !*path) return -1;
+    // Opening a pipe would wait for a writer.
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     gzFile file = gzopen(path, "rb");
     if (!file) return -1;
 

@@ -72,10 +72,12 @@ unsigned char* FileUtils::readFile(const std::string& name, const char* mode, si
     const bool textMode = std::strchr(mode, 't') != nullptr;
 
     const std::string path = resolvePath(name);
+    // Only regular files: a directory opens for reading and reports a
+    // meaningless size, and opening a pipe would wait for a writer.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
-    // Directories open for reading here, and report meaningless sizes.
-    struct stat info {};
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
         std::fclose(file);
         return nullptr;

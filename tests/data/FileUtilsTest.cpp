@@ -169,11 +169,13 @@ TEST_F(ReadFile, ReadsBytesAndTextMode) {
     EXPECT_EQ(empty.bytes, "");
 }
 
-TEST_F(ReadFile, FailsForMissingFilesFoldersAndWritingModes) {
+TEST_F(ReadFile, FailsForMissingFilesFoldersPipesAndWritingModes) {
     scratch.write("keep.txt", "precious");
     fs::create_directory(root() + "folder");
+    ASSERT_EQ(mkfifo((root() + "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(read("missing.txt").ok);
     EXPECT_FALSE(read("folder").ok);
+    EXPECT_FALSE(read("pipe").ok);  // would block waiting for a writer
     EXPECT_FALSE(read("").ok);
     for (const char* mode : {"w", "wb", "a", "", "x"}) EXPECT_FALSE(read("keep.txt", mode).ok) << mode;
     EXPECT_EQ(scratch.read("keep.txt"), "precious");
