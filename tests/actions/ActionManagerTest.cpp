@@ -5,8 +5,10 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
 #include "engine/render/Node.h"
 #include "tests/support/ActionTest.h"
 
@@ -64,8 +66,9 @@ TEST_F(ActionManagerTest, ZeroDurationActionGetsZeroThenOne) {
 // The frame in which an action (and the callback after it in a sequence)
 // lands must be the one whose accumulated frame time first reaches the
 // duration. Summing frame times in float gets several of these a frame late
-// (60 frames of 1/60 s sum to 0.9999997), and some frame times are a little
-// short as floats (50 × 1/50 s is 0.99999998 even when summed exactly).
+// (60 frames of 1/60 s sum to 0.9999997), some frame times are a little short
+// as floats (50 × 1/50 s is 0.99999998 even when summed exactly), and a join
+// inside a padded Spawn is reached through two more float divisions.
 struct LandingCase {
     int durationMs;
     int fps;
@@ -104,25 +107,35 @@ TEST_P(ActionLanding, MoveAndItsCallbackLandInTheFrameWhoseTimeReachesTheDuratio
                                              ++calls;
                                              positionAtCall = node->getPosition();
                                          })));
+        // The same moment as a join inside a padded Spawn: a player's step
+        // of twice the duration with its half-way callback.
+        Node* waiter = runningNode();
+        int midCalls = 0;
+        waiter->runAction(Spawn::create(
+            {Sequence::create(MoveTo::create(2 * duration, target), CallFunc::create([] {})),
+             Sequence::create(DelayTime::create(duration), CallFunc::create([&] { ++midCalls; }))}));
         for (int step = 1; step < expectedStep; ++step) {
             frame(clock == 0 ? fixedDt(step) : clockDt(step));
-            ASSERT_EQ(calls, 0) << "step " << step << " of " << expectedStep;
+            ASSERT_EQ(calls + midCalls, 0) << "step " << step << " of " << expectedStep;
             ASSERT_NE(node->getPosition(), target) << "step " << step;
         }
         frame(clock == 0 ? fixedDt(expectedStep) : clockDt(expectedStep));
         EXPECT_EQ(calls, 1);
+        EXPECT_EQ(midCalls, 1);
         EXPECT_EQ(positionAtCall, target);
         EXPECT_EQ(node->numberOfRunningActions(), 0u);
         frame(1.0f / c.fps);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(node->getPosition(), target);
+        waiter->stopAllActions();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, ActionLanding,
                          ::testing::Values(LandingCase{220, 60}, LandingCase{250, 60}, LandingCase{1000, 60},
                                            LandingCase{750, 60}, LandingCase{2000, 60}, LandingCase{1000, 50},
-                                           LandingCase{500, 30}, LandingCase{220, 30}, LandingCase{250, 64},
+                                           LandingCase{100, 50}, LandingCase{200, 50}, LandingCase{500, 30},
+                                           LandingCase{100, 30}, LandingCase{220, 30}, LandingCase{250, 64},
                                            LandingCase{1000, 144}, LandingCase{100, 75}),
                          [](const auto& info) {
                              return std::to_string(info.param.durationMs) + "ms_at_" +
