@@ -7,11 +7,16 @@
 #include <cstring>
 
 #include "engine/core/Director.h"
+#include "engine/data/Set.h"
+#include "engine/platform/EGLTouchDelegate.h"
+#include "engine/platform/Touch.h"
 
 namespace vm {
 
 EGLViewProtocol::EGLViewProtocol() = default;
-EGLViewProtocol::~EGLViewProtocol() = default;
+EGLViewProtocol::~EGLViewProtocol() {
+    for (Touch*& touch : touches_) releaseAndNull(touch);
+}
 
 void EGLViewProtocol::setFrameSize(float width, float height) {
     frameSize_ = Size(width, height);
@@ -94,9 +99,59 @@ void EGLViewProtocol::setViewName(const char* name) {
     viewName_[length] = '\0';
 }
 
-void EGLViewProtocol::beginTouches(int, const intptr_t[], const float[], const float[]) {}
-void EGLViewProtocol::moveTouches(int, const intptr_t[], const float[], const float[]) {}
-void EGLViewProtocol::endTouches(int, const intptr_t[], const float[], const float[]) {}
-void EGLViewProtocol::cancelTouches(int, const intptr_t[], const float[], const float[]) {}
+void EGLViewProtocol::beginTouches(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    updateTouches(TouchPhase::Began, count, ids, xs, ys);
+}
+
+void EGLViewProtocol::moveTouches(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    updateTouches(TouchPhase::Moved, count, ids, xs, ys);
+}
+
+void EGLViewProtocol::endTouches(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    updateTouches(TouchPhase::Ended, count, ids, xs, ys);
+}
+
+void EGLViewProtocol::cancelTouches(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    updateTouches(TouchPhase::Cancelled, count, ids, xs, ys);
+}
+
+void EGLViewProtocol::updateTouches(TouchPhase phase, int count, const intptr_t ids[], const float xs[],
+                                    const float ys[]) {
+    Set* updated = new Set();
+    for (int i = 0; i < count; ++i) {
+        float x = (xs[i] - viewportRect_.origin.x) / scaleX_;
+        float y = (ys[i] - viewportRect_.origin.y) / scaleY_;
+        auto found = touchSlots_.find(ids[i]);
+        if (phase == TouchPhase::Began) {
+            if (found != touchSlots_.end()) continue;
+            int slot = 0;
+            while (slot < MaxTouches && touches_[slot]) ++slot;
+            if (slot == MaxTouches) continue;
+            touches_[slot] = new Touch();
+            touches_[slot]->setTouchInfo(slot, x, y);
+            touchSlots_[ids[i]] = slot;
+            updated->add(touches_[slot]);
+            continue;
+        }
+        if (found == touchSlots_.end()) continue;
+        int slot = found->second;
+        touches_[slot]->setTouchInfo(slot, x, y);
+        updated->add(touches_[slot]);
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            // The set keeps the touch alive while it is delivered.
+            releaseAndNull(touches_[slot]);
+            touchSlots_.erase(found);
+        }
+    }
+    if (updated->count() > 0 && touchReceiver_) {
+        switch (phase) {
+        case TouchPhase::Began: touchReceiver_->touchesBegan(updated, nullptr); break;
+        case TouchPhase::Moved: touchReceiver_->touchesMoved(updated, nullptr); break;
+        case TouchPhase::Ended: touchReceiver_->touchesEnded(updated, nullptr); break;
+        case TouchPhase::Cancelled: touchReceiver_->touchesCancelled(updated, nullptr); break;
+        }
+    }
+    updated->release();
+}
 
 }  // namespace vm

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "engine/core/Geometry.h"
 
 namespace vm {
 
 class EGLTouchDelegate;
+class Touch;
 
 // The platform-independent half of the view: the frame size (the logical
 // screen, in logical pixels), the design resolution that game coordinates
@@ -51,8 +53,11 @@ public:
     // Keeps at most 49 bytes; empty text is ignored.
     virtual void setViewName(const char* name);
 
-    // Platform touch ids and positions in frame pixels (Part of the touch
-    // path; the game enables no touch receivers).
+    // Touches by platform id with positions in frame pixels. At most
+    // MaxTouches are down at once; a begin for an id already down, or with
+    // every slot taken, is ignored. Each touch gets the first free slot
+    // number as its id. Updated touches go to the touch receiver as a set.
+    static constexpr int MaxTouches = 5;
     virtual void beginTouches(int count, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void moveTouches(int count, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void endTouches(int count, const intptr_t ids[], const float xs[], const float ys[]);
@@ -74,6 +79,9 @@ public:
     GLBox boxForPoints(float x, float y, float w, float h, float zoom) const;
 
 protected:
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    void updateTouches(TouchPhase phase, int count, const intptr_t ids[], const float xs[], const float ys[]);
+
     EGLTouchDelegate* touchReceiver_ = nullptr;
     Size frameSize_;
     Size designResolution_;
@@ -82,6 +90,10 @@ protected:
     float scaleX_ = 1;
     float scaleY_ = 1;
     int32_t resolutionPolicy_ = Unknown;
+
+private:
+    Touch* touches_[MaxTouches] = {};
+    std::map<intptr_t, int> touchSlots_;  // platform id -> slot
 };
 
 }  // namespace vm
