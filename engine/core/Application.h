@@ -30,9 +30,12 @@ public:
 //   EGLView* view = EGLView::shared();     // ... set the view up ...
 //   return Application::shared()->run();   // until the window is closed
 //
-// The loop paces frames with the shared Clock; under a manual clock it
-// never waits on real time, and runOneIteration() drives it one step at a
-// time.
+// The loop paces frames with the shared Clock. While nothing is queued and
+// no frame is due it blocks in the message queue until shortly before the
+// next frame, so an idle game costs little processor time. Under a manual
+// clock it never waits on real time: idle time jumps straight to the moment
+// the next frame is due (one interval and one tick after the last frame
+// started), and runOneIteration() drives the loop one step at a time.
 class Application : public ApplicationProtocol {
 public:
     enum Language : int32_t {
