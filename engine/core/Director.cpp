@@ -13,6 +13,7 @@
 #include "engine/data/UserDefault.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/KeyboardDispatcher.h"
+#include "engine/render/BMFontConfiguration.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Configuration.h"
 #include "engine/render/MatrixStack.h"
@@ -176,6 +177,7 @@ void Director::replaceRunningScene(Scene* scene) {
 }
 
 void Director::trimCaches() {
+    BMFontConfiguration::purgeCachedData();
     if (view_) TextureCache::shared()->removeUnusedTextures();
     FileUtils::shared()->forgetResolvedPaths();
 }
@@ -232,6 +234,7 @@ void Director::tearDown() {
     stopRunning();
     // Shared registries go in a fixed order: caches of things built from
     // files first, then file access and the settings behind them.
+    BMFontConfiguration::purgeCachedData();
     TextureCache::destroyShared();
     ShaderCache::purgeShared();
     FileUtils::destroyShared();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
 #include "engine/render/BMFontConfiguration.h"
 #include "tests/support/PoolTest.h"
 #include "tests/support/ScratchFolder.h"
@@ -170,4 +171,22 @@ TEST_F(BMFontCache, MissingFontFailsWithOneLineAndIsNotCached) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "none.fnt: cannot read the font description\n");
     scratch.write("none.fnt", kFont);
     EXPECT_NE(BMFontConfiguration::configurationForFile("none.fnt"), nullptr);
+}
+
+TEST_F(BMFontCache, DirectorTrimAndTearDownDropTheCache) {
+    scratch.write("murk.fnt", kFont);
+    BMFontConfiguration* first = BMFontConfiguration::configurationForFile("murk.fnt");
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    Director::shared()->trimCaches();
+    BMFontConfiguration* second = BMFontConfiguration::configurationForFile("murk.fnt");
+    EXPECT_NE(second, first);
+    first->release();
+
+    // The tear-down releases the cache's reference: only ours is left.
+    second->retain();
+    Director::shared()->requestEnd();
+    Director::shared()->runFrame();
+    EXPECT_EQ(second->retainCount(), 1);
+    second->release();
 }
