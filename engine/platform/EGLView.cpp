@@ -46,7 +46,9 @@ EGLView::~EGLView() {
     releaseContext();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video system stays up for the rest of the process: quitting it
+    // unloads the GL driver, and the driver's process-wide allocations would
+    // then be reported as leaks of an unknown library at exit.
     if (sharedView == this) sharedView = nullptr;
 }
 
@@ -56,7 +58,6 @@ bool EGLView::createWindow() {
             log("SDL video: %s", SDL_GetError());
             return false;
         }
-        videoStarted_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);

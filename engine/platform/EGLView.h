@@ -87,7 +87,6 @@ private:
     SDL_Window* window_ = nullptr;
     void* glContext_ = nullptr;
     bool touchSupported_ = false;
-    bool videoStarted_ = false;
     float zoomFactor_ = 1.0f;
     std::function<void(int)> keypadHandler_;
 };
