@@ -2,12 +2,14 @@
 
 #include "engine/core/Director.h"
 #include "engine/data/Array.h"
+#include "engine/render/SpriteFrameCache.h"
 
 using namespace vm;
 
 bool BaseLayer::init() {
     if (!Layer::init()) return false;
     Director::shared()->trimCaches();
+    SpriteFrameCache::shared()->removeUnusedSpriteFrames();
     setKeyboardEnabled(true);
     return true;
 }

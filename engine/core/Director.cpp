@@ -19,6 +19,7 @@
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Scene.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -235,6 +236,8 @@ void Director::tearDown() {
     // Shared registries go in a fixed order: caches of things built from
     // files first, then file access and the settings behind them.
     BMFontConfiguration::purgeCachedData();
+    // Sprite frames hold textures, so they go before the textures do.
+    SpriteFrameCache::destroyShared();
     TextureCache::destroyShared();
     ShaderCache::purgeShared();
     FileUtils::destroyShared();

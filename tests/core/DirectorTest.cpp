@@ -8,6 +8,7 @@
 #include "engine/data/Array.h"
 #include "engine/platform/Clock.h"
 #include "engine/render/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "tests/support/PoolTest.h"
 
 using namespace vm;
@@ -141,8 +142,10 @@ TEST_F(DirectorTest, EndRequestTearsDownAtTheNextFrameWithoutDrawing) {
     director->runFirstScene(scene("a"));
     frameAfter(16667);
     log.clear();
+    SpriteFrameCache::shared();
     director->requestEnd();
     frameAfter(16667);
     EXPECT_EQ(log, (std::vector<std::string>{"a.onExitBegin", "a.onExit", "a.cleanup", "a.destroyed"}));
     EXPECT_FALSE(Director::exists()) << "the director releases itself at the end of the tear-down";
+    EXPECT_FALSE(SpriteFrameCache::exists()) << "the shared caches go with it";
 }
