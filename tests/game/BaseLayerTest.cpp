@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/actions/MoveBy.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/render/Scene.h"
+#include "game/BaseLayer.h"
+#include "tests/support/PoolTest.h"
+
+using namespace vm;
+
+namespace {
+
+// A screen that writes every button call as "name+" (press) or "name-".
+struct RecordingScreen : BaseLayer {
+    explicit RecordingScreen(std::vector<std::string>* log, std::string tag = "")
+        : log(log), tag(std::move(tag)) {}
+    static RecordingScreen* create(std::vector<std::string>* log, std::string tag = "") {
+        return createWith(new RecordingScreen(log, std::move(tag)), [](RecordingScreen& s) { return s.init(); });
+    }
+    void record(const char* button, bool pressed) { log->push_back(tag + button + (pressed ? "+" : "-")); }
+    void onUp(bool p) override { record("up", p); }
+    void onDown(bool p) override { record("down", p); }
+    void onLeft(bool p) override { record("left", p); }
+    void onRight(bool p) override { record("right", p); }
+    void onButtonA(bool p) override { record("A", p); }
+    void onButtonB(bool p) override { record("B", p); }
+    void onStart(bool p) override { record("start", p); }
+    void onSelect(bool p) override { record("select", p); }
+    std::vector<std::string>* log;
+    std::string tag;
+};
+
+struct BaseLayerTest : test::PoolTest {
+    void TearDown() override {
+        if (Director::exists()) {
+            Director::shared()->requestEnd();
+            Director::shared()->runFrame();
+        }
+        test::PoolTest::TearDown();
+    }
+    static void key(int code, bool pressed) { Director::shared()->getKeyboardDispatcher()->dispatchKey(code, pressed); }
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(BaseLayerTest, KeysFoldIntoTheEightButtons) {
+    RecordingScreen::create(&log);
+    const std::vector<std::pair<int, const char*>> table = {
+        {38, "up"},  {'W', "up"},    {40, "down"}, {'S', "down"}, {37, "left"}, {'A', "left"},
+        {39, "right"}, {'D', "right"}, {32, "A"},  {'L', "A"},    {'X', "A"},   {27, "B"},
+        {'K', "B"},  {'Z', "B"},     {13, "start"}, {8, "select"},
+    };
+    for (const auto& [code, button] : table) {
+        log.clear();
+        key(code, true);
+        key(code, false);
+        EXPECT_EQ(log, (std::vector<std::string>{std::string(button) + "+", std::string(button) + "-"}))
+            << "key " << code;
+    }
+}
+
+TEST_F(BaseLayerTest, UnlistedKeysAreIgnored) {
+    RecordingScreen::create(&log);
+    for (int code : {112, 16, 17, int('0'), int('9'), int('Q'), 9, 46}) {
+        key(code, true);
+        key(code, false);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(BaseLayerTest, HeldKeyRepeatsPressesThenReleasesOnce) {
+    RecordingScreen::create(&log);
+    for (int i = 0; i < 3; ++i) key(13, true);
+    key(13, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"start+", "start+", "start+", "start-"}));
+}
+
+TEST_F(BaseLayerTest, NewestScreenTakesTheKeysEvenBeforeItIsShown) {
+    RecordingScreen::create(&log, "old:");
+    RecordingScreen::create(&log, "new:");
+    key('X', true);
+    EXPECT_EQ(log, (std::vector<std::string>{"new:A+"}));
+}
+
+TEST_F(BaseLayerTest, ScreenCreatedByAKeyHandlerReceivesTheFollowingRelease) {
+    struct Menu : RecordingScreen {
+        using RecordingScreen::RecordingScreen;
+        void onButtonA(bool pressed) override {
+            record("A", pressed);
+            if (pressed) RecordingScreen::create(log, "next:");
+        }
+    };
+    createWith(new Menu(&log, "menu:"), [](Menu& m) { return m.init(); });
+    key(32, true);
+    key(32, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"menu:A+", "next:A-"}));
+}
+
+TEST_F(BaseLayerTest, PauseSubtreeStopsEveryDescendantAndResumeContinuesWhereItStopped) {
+    auto* screen = RecordingScreen::create(&log);
+    Scene* scene = Scene::create();
+    scene->addChild(screen);
+    Node* child = Node::create();
+    Node* grandchild = Node::create();
+    screen->addChild(child);
+    child->addChild(grandchild);
+    Director* director = Director::shared();
+    director->runFirstScene(scene);
+    scene->onEnter();  // the scene runs without waiting for a frame
+    grandchild->runAction(MoveBy::create(1.0f, Point(10, 0)));
+    child->runAction(MoveBy::create(1.0f, Point(0, 10)));
+
+    Scheduler* scheduler = director->getScheduler();
+    scheduler->update(0.1f);  // an action's first step only starts its clock
+    scheduler->update(0.25f);
+    screen->pauseSubtree(screen);
+    scheduler->update(0.5f);
+    EXPECT_FLOAT_EQ(grandchild->getPosition().x, 2.5f) << "paused actions do not move";
+    EXPECT_FLOAT_EQ(child->getPosition().y, 2.5f);
+    screen->resumeSubtree(screen);
+    scheduler->update(0.25f);
+    EXPECT_FLOAT_EQ(grandchild->getPosition().x, 5.0f) << "resumed where it stopped";
+    EXPECT_FLOAT_EQ(child->getPosition().y, 5.0f);
+    scene->onExit();
+}

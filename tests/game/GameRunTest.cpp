@@ -1,0 +1,113 @@
+// Runs the real game binary the way a player or CI would, and checks what it
+// draws and how it ends.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
+const std::string game = gameFolder + "/murkhollow";
+
+struct GameResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the game in its folder (where its content is) and waits for it.
+GameResult runGame(const std::string& arguments) {
+    GameResult run;
+    const std::string command = "cd '" + gameFolder + "' && SDL_AUDIODRIVER=dummy ./murkhollow " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool readPng(const std::string& path, png_image& image, std::vector<uint8_t>& pixels) {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+std::string scratch(const std::string& name) {
+    return ::testing::TempDir() + "murkhollow-" + std::to_string(getpid()) + "-" + name;
+}
+
+}  // namespace
+
+TEST(GameRun, SplashBackgroundFillsTheWindowWithTheDarkestShade) {
+    const std::string shot = scratch("splash.png");
+    GameResult run = runGame("--fixed-step --frames 30 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    png_image image;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readPng(shot, image, pixels)) << shot;
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 288u);
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] != 33 || pixels[i + 1] != 32 || pixels[i + 2] != 16 || pixels[i + 3] != 255) ++wrong;
+    EXPECT_EQ(wrong, 0u) << "pixels that are not (33, 32, 16)";
+    std::remove(shot.c_str());
+}
+
+TEST(GameRun, BadCommandLinesFailWithAClearMessage) {
+    const std::string missing = scratch("no-such-script.txt");
+    const std::string bad = scratch("bad-script.txt");
+    std::ofstream(bad) << "10 press Left\nten press Right\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--turbo", "unknown option '--turbo'"},
+        {"--frames many", "--frames needs a whole number"},
+        {"--input '" + missing + "'", missing + ": cannot be read"},
+        {"--input '" + bad + "'", "line 2: bad frame number 'ten'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        GameResult run = runGame(arguments);
+        EXPECT_NE(run.exitCode, 0) << arguments;
+        EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
+    }
+    std::remove(bad.c_str());
+}
+
+TEST(GameRun, TerminationSignalClosesTheWindowAndExitsWithZero) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(ready[1], STDOUT_FILENO);
+        close(ready[0]);
+        if (chdir(gameFolder.c_str()) != 0) _exit(127);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl("./murkhollow", "murkhollow", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    // The window and its context exist once the GL start-up lines are out.
+    std::string output;
+    char c;
+    while (output.find("Ready for OpenGL") == std::string::npos && read(ready[0], &c, 1) == 1) output += c;
+    ASSERT_NE(output.find("Ready for OpenGL"), std::string::npos) << output;
+    kill(pid, SIGTERM);
+    while (read(ready[0], &c, 1) == 1) {}
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of the close path";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
