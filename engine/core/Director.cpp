@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/actions/AnimationCache.h"
 #include "engine/core/Application.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Scheduler.h"
@@ -236,6 +237,7 @@ void Director::tearDown() {
     // Shared registries go in a fixed order: caches of things built from
     // files first, then file access and the settings behind them.
     BMFontConfiguration::purgeCachedData();
+    AnimationCache::destroyShared();
     // Sprite frames hold textures, so they go before the textures do.
     SpriteFrameCache::destroyShared();
     TextureCache::destroyShared();

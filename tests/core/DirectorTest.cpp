@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/AnimationCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/data/Array.h"
@@ -143,9 +144,11 @@ TEST_F(DirectorTest, EndRequestTearsDownAtTheNextFrameWithoutDrawing) {
     frameAfter(16667);
     log.clear();
     SpriteFrameCache::shared();
+    AnimationCache::shared();
     director->requestEnd();
     frameAfter(16667);
     EXPECT_EQ(log, (std::vector<std::string>{"a.onExitBegin", "a.onExit", "a.cleanup", "a.destroyed"}));
     EXPECT_FALSE(Director::exists()) << "the director releases itself at the end of the tear-down";
     EXPECT_FALSE(SpriteFrameCache::exists()) << "the shared caches go with it";
+    EXPECT_FALSE(AnimationCache::exists());
 }
