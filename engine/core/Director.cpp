@@ -14,6 +14,8 @@
 #include "engine/data/UserDefault.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/KeypadDispatcher.h"
+#include "engine/platform/TouchDispatcher.h"
 #include "engine/render/BMFontConfiguration.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Configuration.h"
@@ -77,7 +79,10 @@ bool Director::init() {
     // Actions advance before every other per-frame update.
     actionManager_ = new ActionManager();
     scheduler_->scheduleUpdate(actionManager_, INT32_MIN, false);
+    touchDispatcher_ = new TouchDispatcher();
+    touchDispatcher_->init();
     keyboardDispatcher_ = new KeyboardDispatcher();
+    keypadDispatcher_ = new KeypadDispatcher();
 
     // Everything autoreleased until the first frame lands in this second pool.
     AutoreleasePoolStack::shared().pushPool();
@@ -89,7 +94,11 @@ Director::~Director() {
     releaseAndNull(sceneStack_);
     releaseAndNull(scheduler_);
     releaseAndNull(actionManager_);
+    // A view that outlives the director must not keep the dying dispatcher.
+    if (view_ && touchDispatcher_ && view_->getTouchReceiver() == touchDispatcher_) view_->setTouchReceiver(nullptr);
+    releaseAndNull(touchDispatcher_);
     releaseAndNull(keyboardDispatcher_);
+    releaseAndNull(keypadDispatcher_);
     AutoreleasePoolStack::shared().popPool();
     AutoreleasePoolStack::destroyShared();
     if (sharedDirector == this) sharedDirector = nullptr;
@@ -107,6 +116,17 @@ void Director::setKeyboardDispatcher(KeyboardDispatcher* dispatcher) {
     assignRetained(keyboardDispatcher_, dispatcher);
 }
 
+void Director::setTouchDispatcher(TouchDispatcher* dispatcher) {
+    if (dispatcher == touchDispatcher_) return;
+    // The view keeps a plain pointer: it must never outlive its dispatcher.
+    if (view_ && view_->getTouchReceiver() == touchDispatcher_) view_->setTouchReceiver(dispatcher);
+    assignRetained(touchDispatcher_, dispatcher);
+}
+
+void Director::setKeypadDispatcher(KeypadDispatcher* dispatcher) {
+    assignRetained(keypadDispatcher_, dispatcher);
+}
+
 void Director::setView(EGLView* view) {
     if (view == view_) return;
     if (view) Configuration::shared()->gatherGPUInfo();
@@ -116,6 +136,8 @@ void Director::setView(EGLView* view) {
     windowSize_ = view_->getDesignResolution();
     createStatsLabels();
     applyGLDefaults();
+    view_->setTouchReceiver(touchDispatcher_);
+    if (touchDispatcher_) touchDispatcher_->setDispatchEvents(true);
 }
 
 Size Director::getWindowSizeInPixels() const {
@@ -225,6 +247,7 @@ void Director::switchScene() {
 
 void Director::tearDown() {
     scheduler_->unscheduleAll();
+    if (touchDispatcher_) touchDispatcher_->removeAllTouchDelegates();
     if (runningScene_) {
         runningScene_->onExitBegin();
         runningScene_->onExit();

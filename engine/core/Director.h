@@ -11,6 +11,8 @@ namespace vm {
 class Scheduler;
 class ActionManager;
 class KeyboardDispatcher;
+class KeypadDispatcher;
+class TouchDispatcher;
 class EGLView;
 class Scene;
 class Array;
@@ -47,8 +49,13 @@ public:
     virtual void setScheduler(Scheduler* scheduler);
     virtual ActionManager* getActionManager() const { return actionManager_; }
     virtual void setActionManager(ActionManager* manager);
+    virtual TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_; }
+    // Also becomes the view's touch receiver when a view is set.
+    virtual void setTouchDispatcher(TouchDispatcher* dispatcher);
     virtual KeyboardDispatcher* getKeyboardDispatcher() const { return keyboardDispatcher_; }
     virtual void setKeyboardDispatcher(KeyboardDispatcher* dispatcher);
+    virtual KeypadDispatcher* getKeypadDispatcher() const { return keypadDispatcher_; }
+    virtual void setKeypadDispatcher(KeypadDispatcher* dispatcher);
     virtual float getDeltaTime() const { return deltaTime_; }
 
     void setView(EGLView* view);
@@ -100,7 +107,9 @@ protected:
 
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
+    TouchDispatcher* touchDispatcher_ = nullptr;
     KeyboardDispatcher* keyboardDispatcher_ = nullptr;
+    KeypadDispatcher* keypadDispatcher_ = nullptr;
     float deltaTime_ = 0;
     bool endRequested_ = false;
     EGLView* view_ = nullptr;

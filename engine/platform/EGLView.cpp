@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/KeypadDispatcher.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/MessagePump.h"
@@ -338,6 +339,8 @@ bool EGLView::handleMessage(const Message& message) {
         if (keypad != 0 && keypadHandler_) {
             std::function<void(int)> handler = keypadHandler_;
             handler(keypad);
+        } else if (keypad != 0) {
+            if (KeypadDispatcher* keypads = Director::shared()->getKeypadDispatcher()) keypads->dispatchKeypad(keypad);
         }
         return true;
     }

@@ -54,8 +54,8 @@ public:
     bool handleMessage(const Message& message);
 
     // Receives the keypad events made from keys: 1 = back (Escape, Shift+F1),
-    // 2 = menu (Shift+F2). Empty by default; the keypad dispatcher hooks in
-    // here.
+    // 2 = menu (Shift+F2). While none is set they go to the director's
+    // keypad dispatcher.
     void setKeypadEventHandler(std::function<void(int kind)> handler) { keypadHandler_ = std::move(handler); }
 
     // Whether a GL_VERSION string says 1.5 or later.

@@ -2,6 +2,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/KeypadDispatcher.h"
+#include "engine/platform/TouchDispatcher.h"
 
 namespace vm {
 
@@ -67,6 +69,27 @@ void Layer::onExit() {
 }
 
 void Layer::registerWithTouchDispatcher() { addToTouchDispatcher(); }
+
+void Layer::addToTouchDispatcher() {
+    TouchDispatcher* touches = Director::shared()->getTouchDispatcher();
+    if (!touches) return;
+    if (touchMode_ == TouchesOneByOne)
+        touches->addTargetedDelegate(this, touchPriority_, true);
+    else
+        touches->addStandardDelegate(this, 0);
+}
+
+void Layer::removeFromTouchDispatcher() {
+    if (TouchDispatcher* touches = Director::shared()->getTouchDispatcher()) touches->removeTouchDelegate(this);
+}
+
+void Layer::addToKeypadDispatcher() {
+    if (KeypadDispatcher* keypad = Director::shared()->getKeypadDispatcher()) keypad->addKeypadDelegate(this);
+}
+
+void Layer::removeFromKeypadDispatcher() {
+    if (KeypadDispatcher* keypad = Director::shared()->getKeypadDispatcher()) keypad->removeKeypadDelegate(this);
+}
 
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled_) return;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/platform/KeypadDelegate.h"
+#include "engine/platform/TouchDelegate.h"
 #include "engine/render/Node.h"
 
 namespace vm {
@@ -13,11 +15,18 @@ namespace vm {
 // Its position ignores its (0.5, 0.5) anchor, so at (0, 0) it covers the
 // window exactly.
 //
+// Touch and keypad input reach a layer only while it is running: enabling
+// registers it with the director's dispatchers at onEnter (or at once when
+// already running) and onExit takes it out again. In touch mode
+// TouchesOneByOne it is a targeted receiver of its touch priority that
+// swallows the touches it claims; in TouchesAllAtOnce a standard receiver
+// of priority 0. The dispatchers retain the layer while it is registered.
+//
 //   class PauseMenu : public Layer {
 //       bool init() override { if (!Layer::init()) return false; setKeyboardEnabled(true); return true; }
 //       void keyReleased(int32_t keyCode) override { ... }
 //   };
-class Layer : public Node {
+class Layer : public Node, public TouchDelegate, public KeypadDelegate {
 public:
     static Layer* create();
 
@@ -49,12 +58,10 @@ public:
     enum TouchMode : int32_t { TouchesAllAtOnce = 0, TouchesOneByOne = 1 };
 
 protected:
-    // Touch and keypad delivery arrive with their dispatchers; until then
-    // these only keep the flags.
-    void addToTouchDispatcher() {}
-    void removeFromTouchDispatcher() {}
-    void addToKeypadDispatcher() {}
-    void removeFromKeypadDispatcher() {}
+    void addToTouchDispatcher();
+    void removeFromTouchDispatcher();
+    void addToKeypadDispatcher();
+    void removeFromKeypadDispatcher();
 
     bool touchEnabled_ = false;
     bool accelerometerEnabled_ = false;

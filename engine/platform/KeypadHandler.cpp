@@ -1,0 +1,16 @@
+#include "engine/platform/KeypadHandler.h"
+
+#include "engine/platform/KeypadDelegate.h"
+
+namespace vm {
+
+KeypadHandler::KeypadHandler(KeypadDelegate* delegate)
+    : delegate_(delegate), delegateObject_(dynamic_cast<Object*>(delegate)) {
+    if (delegateObject_) delegateObject_->retain();
+}
+
+KeypadHandler::~KeypadHandler() {
+    if (delegateObject_) delegateObject_->release();
+}
+
+}  // namespace vm

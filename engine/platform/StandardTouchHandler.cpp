@@ -1,0 +1,8 @@
+#include "engine/platform/StandardTouchHandler.h"
+
+namespace vm {
+
+StandardTouchHandler::StandardTouchHandler(TouchDelegate* delegate, int32_t priority)
+    : TouchHandler(delegate, priority) {}
+
+}  // namespace vm

@@ -1,0 +1,12 @@
+#include "engine/platform/TargetedTouchHandler.h"
+
+#include "engine/data/Set.h"
+
+namespace vm {
+
+TargetedTouchHandler::TargetedTouchHandler(TouchDelegate* delegate, int32_t priority, bool swallowsTouches)
+    : TouchHandler(delegate, priority), swallowsTouches_(swallowsTouches), claimedTouches_(new Set()) {}
+
+TargetedTouchHandler::~TargetedTouchHandler() { claimedTouches_->release(); }
+
+}  // namespace vm
