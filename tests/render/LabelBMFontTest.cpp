@@ -18,14 +18,14 @@ using namespace vm::test;
 
 namespace {
 
-struct GlyphSpec {
+struct GlyphShape {
     int width;
     int advance;
 };
 
 // Printable ASCII as solid blocks 8 high: 5 wide advancing 6, 'A' 5 wide
 // advancing 8, 'B' 9 wide advancing 8, the space empty, '~' missing.
-GlyphSpec glyphSpec(int c) {
+GlyphShape glyphShape(int c) {
     if (c == ' ') return {0, 6};
     if (c == 'A') return {5, 8};
     if (c == 'B') return {9, 8};
@@ -39,7 +39,7 @@ std::string fontDescription(const std::string& page, bool kerning) {
                        "page id=0 file=\"" + page + "\"\n";
     for (int c = 32; c < 127; ++c) {
         if (c == '~') continue;
-        GlyphSpec g = glyphSpec(c);
+        GlyphShape g = glyphShape(c);
         text += "char id=" + std::to_string(c) + " x=" + std::to_string((c % 16) * 10) +
                 " y=" + std::to_string((c / 16 - 2) * 10) + " width=" + std::to_string(g.width) + " height=" +
                 std::to_string(g.width ? 8 : 0) + " xoffset=0 yoffset=1 xadvance=" + std::to_string(g.advance) +
@@ -56,7 +56,7 @@ std::string pagePng() {
     picture.colorType = PNG_COLOR_TYPE_RGBA;
     picture.rows.assign(160 * 60 * 4, 0);
     for (int c = 32; c < 127; ++c) {
-        GlyphSpec g = glyphSpec(c);
+        GlyphShape g = glyphShape(c);
         int x0 = (c % 16) * 10, y0 = (c / 16 - 2) * 10;
         for (int y = y0; y < y0 + (g.width ? 8 : 0); ++y) {
             for (int x = x0; x < x0 + g.width; ++x) std::fill_n(&picture.rows[size_t(y * 160 + x) * 4], 4, 255);
