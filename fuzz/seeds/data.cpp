@@ -101,6 +101,25 @@ int main(int argc, char** argv) {
                 head + "<array><string>a&amp;b</string><real>0.5</real><array/><dict/></array></plist>",
                 head + "<dict><key>d</key><date>2024-01-01T00:00:00Z</date><key>x</key><data>QUJD</data></dict>"});
 
+    const std::string sheetTail = "<key>metadata</key><dict><key>format</key><integer>";
+    writeSeeds(root + "/sprite_sheet",
+               {head + "<dict><key>frames</key><dict><key>a.png</key><dict><key>x</key><string>2</string>"
+                       "<key>y</key><string>4</string><key>width</key><string>10</string><key>height</key>"
+                       "<string>20</string><key>offsetX</key><string>1</string><key>offsetY</key>"
+                       "<string>-1</string><key>originalWidth</key><string>-16</string><key>originalHeight</key>"
+                       "<string>24</string></dict></dict></dict></plist>",
+                head + "<dict><key>frames</key><dict><key>b.png</key><dict><key>frame</key>"
+                       "<string>{{2,4},{10,20}}</string><key>offset</key><string>{1,-1}</string>"
+                       "<key>sourceSize</key><string>{16,24}</string><key>rotated</key><true/></dict></dict>" +
+                    sheetTail + "2</integer></dict></dict></plist>",
+                head + "<dict><key>frames</key><dict><key>c.png</key><dict><key>textureRect</key>"
+                       "<string>{{2,4},{10,20}}</string><key>spriteSize</key><string>{10,20}</string>"
+                       "<key>spriteOffset</key><string>{1,-1}</string><key>spriteSourceSize</key>"
+                       "<string>{16,24}</string><key>textureRotated</key><true/><key>aliases</key><array>"
+                       "<string>c</string></array></dict></dict>" +
+                    sheetTail + "3</integer></dict></dict></plist>",
+                "{{0.5,-3},{1e1,2}}"});
+
     const std::string layer = tiles(81);
     writeSeeds(root + "/base64_inflate",
                {std::string("\x01\x44") + base64(deflateWith(layer, 15)),
