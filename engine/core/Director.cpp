@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 #include <cstdint>
 
 #include "engine/actions/ActionManager.h"
@@ -19,6 +21,9 @@
 #include "engine/render/BMFontConfiguration.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Configuration.h"
+#include "engine/render/Image.h"
+#include "engine/render/LabelAtlas.h"
+#include "engine/render/StatsDigits.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Scene.h"
 #include "engine/render/ShaderCache.h"
@@ -90,6 +95,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    releaseStatsLabels();
     releaseAndNull(runningScene_);
     releaseAndNull(sceneStack_);
     releaseAndNull(scheduler_);
@@ -257,6 +263,7 @@ void Director::tearDown() {
     nextScene_ = nullptr;
     sceneStack_->clear();
     stopRunning();
+    releaseStatsLabels();
     // Shared registries go in a fixed order: caches of things built from
     // files first, then file access and the settings behind them.
     BMFontConfiguration::purgeCachedData();
@@ -274,11 +281,67 @@ void Director::tearDown() {
     release();
 }
 
-void Director::createStatsLabels() {}
+void Director::releaseStatsLabels() {
+    releaseAndNull(fpsLabel_);
+    releaseAndNull(spfLabel_);
+    releaseAndNull(drawsLabel_);
+}
+
+void Director::createStatsLabels() {
+    if (fpsLabel_ && spfLabel_) {
+        releaseStatsLabels();
+        TextureCache::shared()->removeTextureForKey("vm_fps_images");
+        FileUtils::shared()->forgetResolvedPaths();
+    }
+    // The digits are drawn in a 16-bit format: they only need white and clear.
+    const PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    Texture2D* texture = nullptr;
+    if (Image* digits = makeStatsDigitsImage()) {
+        texture = TextureCache::shared()->addUIImage(digits, "vm_fps_images");
+        digits->release();
+    }
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    if (!texture) return;
+
+    const float scale = view_->getDesignResolution().height / 320.0f;
+    const Point origin = view_->getVisibleOrigin();
+    auto makeLabel = [&](const char* text, float y) {
+        auto* label = new LabelAtlas();
+        label->setIgnoreContentScaleFactor(true);
+        if (!label->initWithString(text, texture, 12, 32, '.')) {
+            label->release();
+            return static_cast<LabelAtlas*>(nullptr);
+        }
+        label->setScale(scale);
+        label->setPosition(origin.x, origin.y + y * scale);
+        return label;
+    };
+    fpsLabel_ = makeLabel("00.0", 0);
+    spfLabel_ = makeLabel("0.000", 17);
+    drawsLabel_ = makeLabel("000", 34);
+}
 
 void Director::drawStats() {
     ++framesSinceStats_;
     accumulatedTime_ += deltaTime_;
+    if (displayStats_ && fpsLabel_ && spfLabel_ && drawsLabel_) {
+        if (accumulatedTime_ > 0.5f) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%.3f", secondsPerFrame_);
+            spfLabel_->setString(text);
+            frameRate_ = static_cast<float>(framesSinceStats_) / accumulatedTime_;
+            framesSinceStats_ = 0;
+            accumulatedTime_ = 0;
+            std::snprintf(text, sizeof text, "%.1f", frameRate_);
+            fpsLabel_->setString(text);
+            std::snprintf(text, sizeof text, "%4lu", static_cast<unsigned long>(gl::drawCalls()));
+            drawsLabel_->setString(text);
+        }
+        drawsLabel_->visit();
+        fpsLabel_->visit();
+        spfLabel_->visit();
+    }
     gl::resetDrawCalls();
 }
 

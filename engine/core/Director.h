@@ -16,6 +16,7 @@ class TouchDispatcher;
 class EGLView;
 class Scene;
 class Array;
+class LabelAtlas;
 
 // The process-wide owner of the running scene and of everything a frame
 // needs: scheduler, action manager, input dispatchers, view, projection.
@@ -92,6 +93,10 @@ public:
     bool isDisplayingStats() const { return displayStats_; }
     void setDisplayStats(bool on) { displayStats_ = on; }
     float getSecondsPerFrame() const { return secondsPerFrame_; }
+    // The statistics labels: frames per second, seconds per frame, draw calls.
+    LabelAtlas* getFpsLabel() const { return fpsLabel_; }
+    LabelAtlas* getSpfLabel() const { return spfLabel_; }
+    LabelAtlas* getDrawsLabel() const { return drawsLabel_; }
 
 protected:
     Director();
@@ -103,6 +108,7 @@ protected:
     void tearDown();
     void applyGLDefaults();
     void createStatsLabels();
+    void releaseStatsLabels();
     void drawStats();
 
     Scheduler* scheduler_ = nullptr;
@@ -117,6 +123,9 @@ protected:
     bool displayStats_ = false;
     float accumulatedTime_ = 0;
     float frameRate_ = 0;
+    LabelAtlas* fpsLabel_ = nullptr;
+    LabelAtlas* spfLabel_ = nullptr;
+    LabelAtlas* drawsLabel_ = nullptr;
     uint32_t totalFrames_ = 0;
     uint32_t framesSinceStats_ = 0;
     float secondsPerFrame_ = 0;
