@@ -129,4 +129,5 @@ TEST_F(BaseLayerTest, PauseSubtreeStopsEveryDescendantAndResumeContinuesWhereItS
     EXPECT_FLOAT_EQ(grandchild->getPosition().x, 5.0f) << "resumed where it stopped";
     EXPECT_FLOAT_EQ(child->getPosition().y, 5.0f);
     scene->onExit();
+    scene->cleanup();  // the running actions hold their nodes until cleaned up
 }
