@@ -2,12 +2,14 @@
 // the same sprites drawn with SDL's own 2D renderer (its OpenGL driver, with
 // render batching) in the same run and on the same kind of window. Each
 // frame moves every sprite, clears, draws and presents. Prints frames per
-// second of both and their ratio, the best of a few rounds, since the
-// machine is shared. Measure a release build:
+// second of both and their ratio, and the processor time per frame of each
+// (all threads, the software rasteriser's included), the best of a few
+// rounds, since the machine is shared. Measure a release build:
 //
 //   bash tools/with-display.sh build-rel/bench/bench_sprite_batch [rounds [side in points [batch|sdl]]]
 #include <GL/glew.h>
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -82,13 +84,31 @@ void step(Mover& m) {
 
 double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
-// Times frames after a short warm-up; returns frames per second.
+// Processor time of the whole process, the rasteriser's threads included:
+// steadier than the wall clock while others share the machine.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+    double fps = 0;           // frames per wall-clock second
+    double cpuMsPerFrame = 0;  // processor milliseconds per frame
+
+    void keepBest(const Timing& other) {
+        fps = std::max(fps, other.fps);
+        cpuMsPerFrame = cpuMsPerFrame == 0 ? other.cpuMsPerFrame : std::min(cpuMsPerFrame, other.cpuMsPerFrame);
+    }
+};
+
+// Times frames after a short warm-up.
 template <typename Frame>
-double framesPerSecond(int frames, Frame&& frame) {
+Timing timeFrames(int frames, Frame&& frame) {
     for (int i = 0; i < 10; ++i) frame();
-    const double start = seconds();
+    const double start = seconds(), cpuStart = processSeconds();
     for (int i = 0; i < frames; ++i) frame();
-    return frames / (seconds() - start);
+    return {frames / (seconds() - start), (processSeconds() - cpuStart) * 1000 / frames};
 }
 
 SDL_Window* makeWindow(const char* title) {
@@ -139,7 +159,7 @@ struct EngineSide {
         return true;
     }
 
-    double run(int n, int frameCount, uint32_t* drawCalls) {
+    Timing run(int n, int frameCount, uint32_t* drawCalls) {
         SDL_GL_MakeCurrent(window, context);
         SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, uint32_t(n));
         batch->retain();
@@ -155,7 +175,7 @@ struct EngineSide {
         }
         AutoreleasePoolStack::shared().popPool();
 
-        const double fps = framesPerSecond(frameCount, [&] {
+        const Timing timing = timeFrames(frameCount, [&] {
             for (size_t i = 0; i < movers.size(); ++i) {
                 step(movers[i]);
                 sprites[i]->setPosition(movers[i].x, movers[i].y);
@@ -167,7 +187,7 @@ struct EngineSide {
             SDL_GL_SwapWindow(window);
         });
         batch->release();
-        return fps;
+        return timing;
     }
 
     void close() {
@@ -205,9 +225,9 @@ struct SdlSide {
         return true;
     }
 
-    double run(int n, int frameCount) {
+    Timing run(int n, int frameCount) {
         std::vector<Mover> movers = makeMovers(n);
-        return framesPerSecond(frameCount, [&] {
+        return timeFrames(frameCount, [&] {
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
             for (Mover& m : movers) {
@@ -259,8 +279,8 @@ int main(int argc, char** argv) {
     }
     std::printf("GL: %s; SDL renderer: %s, batching on; %d x %d window; best of %d rounds\n\n",
                 glRenderer ? glRenderer : "?", sdl.driver, PixelWidth, PixelHeight, rounds);
-    std::printf("%8s  %10s  %12s  %12s  %10s  %6s\n", "sprites", "pixels", "batch fps", "SDL fps", "draw calls",
-                "ratio");
+    std::printf("%8s %8s %10s %10s %7s %13s %13s %7s %6s\n", "sprites", "pixels", "batch fps", "SDL fps", "ratio",
+                "batch cpu ms", "SDL cpu ms", "ratio", "draws");
 
     struct Load {
         int sprites, frames;
@@ -271,16 +291,18 @@ int main(int argc, char** argv) {
         const bool big = side >= 8;
         const Load loads[] = {{1000, big ? 200 : 600}, {10000, big ? 30 : 120}};
         for (const Load& load : loads) {
-            double bestBatch = 0, bestSdl = 0;
+            Timing batch, sdlTiming;
             uint32_t drawCalls = 0;
             // Alternate the two so that a busy moment of the machine hits both.
             for (int r = 0; r < rounds; ++r) {
-                if (only != "sdl") bestBatch = std::max(bestBatch, engine.run(load.sprites, load.frames, &drawCalls));
-                if (only != "batch") bestSdl = std::max(bestSdl, sdl.run(load.sprites, load.frames));
+                if (only != "sdl") batch.keepBest(engine.run(load.sprites, load.frames, &drawCalls));
+                if (only != "batch") sdlTiming.keepBest(sdl.run(load.sprites, load.frames));
             }
             const std::string pixelsText = std::to_string(int(side * 2)) + "x" + std::to_string(int(side * 2));
-            std::printf("%8d  %10s  %12.1f  %12.1f  %10u  %5.2fx\n", load.sprites, pixelsText.c_str(), bestBatch,
-                        bestSdl, drawCalls, bestSdl > 0 ? bestBatch / bestSdl : 0.0);
+            std::printf("%8d %8s %10.1f %10.1f %6.2fx %13.2f %13.2f %6.2fx %6u\n", load.sprites, pixelsText.c_str(),
+                        batch.fps, sdlTiming.fps, sdlTiming.fps > 0 ? batch.fps / sdlTiming.fps : 0.0,
+                        batch.cpuMsPerFrame, sdlTiming.cpuMsPerFrame,
+                        batch.cpuMsPerFrame > 0 ? sdlTiming.cpuMsPerFrame / batch.cpuMsPerFrame : 0.0, drawCalls);
             std::fflush(stdout);
         }
     }
