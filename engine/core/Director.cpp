@@ -288,6 +288,7 @@ void Director::releaseStatsLabels() {
 }
 
 void Director::createStatsLabels() {
+    if (!view_) return;  // the labels are laid out on the view
     if (fpsLabel_ && spfLabel_) {
         releaseStatsLabels();
         TextureCache::shared()->removeTextureForKey("vm_fps_images");

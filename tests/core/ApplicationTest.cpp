@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,7 +71,8 @@ void drainMessages() {
 
 // Manual clock, empty queue, and a private settings folder.
 struct ApplicationTest : ::testing::Test {
-    fs::path config = fs::current_path() / "app-config";
+    // One folder per process: ctest runs tests of this program side by side.
+    fs::path config = fs::current_path() / ("app-config-" + std::to_string(getpid()));
     std::string savedConfig;
 
     void SetUp() override {
