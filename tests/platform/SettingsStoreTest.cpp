@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace {
 const char* const Section = "Software\\Imagination Technologies\\PVRVFRame\\STARTUP";
 
 struct SettingsStoreTest : ::testing::Test {
-    fs::path folder = fs::current_path() / "settings-test";
+    // One folder per process: ctest runs tests of this program side by side.
+    fs::path folder = fs::current_path() / ("settings-test-" + std::to_string(getpid()));
     fs::path file = folder / "murkhollow" / "settings";
 
     void SetUp() override { fs::remove_all(folder); }
