@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/ActionTiming.h"
+#include "engine/actions/ActionListFold.h"
 #include "engine/actions/ExtraAction.h"
 
 namespace vm {
@@ -13,13 +14,7 @@ Sequence* Sequence::create(FiniteTimeAction* first, FiniteTimeAction* second) {
 }
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    if (actions.size() == 0) return nullptr;
-    if (std::find(actions.begin(), actions.end(), nullptr) != actions.end()) return nullptr;
-    auto it = actions.begin();
-    if (actions.size() == 1) return create(*it, ExtraAction::create());
-    FiniteTimeAction* combined = *it++;
-    for (; it != actions.end(); ++it) combined = create(combined, *it);
-    return static_cast<Sequence*>(combined);
+    return foldActionList<Sequence>(actions);
 }
 
 Sequence::~Sequence() {

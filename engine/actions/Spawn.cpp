@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/DelayTime.h"
+#include "engine/actions/ActionListFold.h"
 #include "engine/actions/ExtraAction.h"
 #include "engine/actions/Sequence.h"
 
@@ -14,13 +15,7 @@ Spawn* Spawn::create(FiniteTimeAction* one, FiniteTimeAction* two) {
 }
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    if (actions.size() == 0) return nullptr;
-    if (std::find(actions.begin(), actions.end(), nullptr) != actions.end()) return nullptr;
-    auto it = actions.begin();
-    if (actions.size() == 1) return create(*it, ExtraAction::create());
-    FiniteTimeAction* combined = *it++;
-    for (; it != actions.end(); ++it) combined = create(combined, *it);
-    return static_cast<Spawn*>(combined);
+    return foldActionList<Spawn>(actions);
 }
 
 Spawn::~Spawn() {
