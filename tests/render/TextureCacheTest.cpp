@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 
 using namespace vm;
 using vm::test::Bytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,11 +31,16 @@ Bytes smallPng(uint8_t shade) {
     return test::encodePng(p);
 }
 
-// Files live in the test program's working folder, which is a search root.
+// Files live in a folder of this process made the working folder, which is a
+// search root; ctest runs the tests of this program side by side.
 struct TextureCacheTest : test::GLTest {
     void SetUp() override {
         test::GLTest::SetUp();
         TextureCache::destroyShared();
+        workFolder = fs::current_path();
+        scratch = workFolder / ("texture-cache-" + std::to_string(getpid()));
+        fs::create_directories(scratch);
+        fs::current_path(scratch);
         FileUtils::destroyShared();
         mkdir("sheets", 0755);
         ASSERT_TRUE(test::writeFile("sheets/a.png", smallPng(10)));
@@ -49,9 +58,13 @@ struct TextureCacheTest : test::GLTest {
     void TearDown() override {
         TextureCache::destroyShared();
         FileUtils::destroyShared();
+        fs::current_path(workFolder);
+        fs::remove_all(scratch);
         test::GLTest::TearDown();
     }
     TextureCache* cache() { return TextureCache::shared(); }
+    fs::path workFolder;
+    fs::path scratch;
 };
 
 // Receives finished background loads.
