@@ -5,6 +5,8 @@
 #include "engine/platform/EGLView.h"
 #include "engine/render/Scene.h"
 #include "game/SplashScreen.h"
+#include "game/Trace.h"
+#include "game/level/Cave.h"
 
 using namespace vm;
 
@@ -12,10 +14,15 @@ bool AppDelegate::onLaunch() {
     Director* director = Director::shared();
     director->setView(EGLView::shared());
     director->setProjection(Director::Projection2D);
+    BaseLayer* first = firstLevel_ > 0 ? static_cast<BaseLayer*>(Cave::create(firstLevel_))
+                                       : static_cast<BaseLayer*>(SplashScreen::create());
+    if (!first) {
+        launchFailed_ = true;
+        return false;
+    }
     Scene* scene = Scene::create();
-    SplashScreen* splash = SplashScreen::create();
-    if (!splash) return false;
-    scene->addChild(splash);
+    scene->addChild(first);
+    trace::event("screen %s", first->traceName().c_str());
     director->runFirstScene(scene);
     return true;
 }

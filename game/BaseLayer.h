@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/render/Layer.h"
 
@@ -24,6 +25,9 @@ public:
     virtual void resumeSubtree(vm::Node* node);
     // Maps a virtual-key code to its button; unlisted keys are ignored.
     virtual void handleKey(int32_t keyCode, bool pressed);
+
+    // The screen's name in the trace ("Title", "Cave 3").
+    virtual std::string traceName() const { return "Screen"; }
 
     virtual void onUp(bool pressed) { (void)pressed; }
     virtual void onDown(bool pressed) { (void)pressed; }

@@ -3,6 +3,6 @@
 class BaseLayer;
 
 // Puts screen alone in a new scene and has the director replace the running
-// scene with it at its next scene switch. A screen whose creation failed
-// (null) is reported on stderr and the current scene stays.
-void showScreen(BaseLayer* screen, const char* screenName);
+// scene with it at its next scene switch, and traces "screen NAME". A screen
+// whose creation failed (null) has already said why; the current scene stays.
+void showScreen(BaseLayer* screen);

@@ -8,4 +8,5 @@ class SplashScreen : public BaseLayer {
 public:
     static SplashScreen* create();
     bool init() override;
+    std::string traceName() const override { return "Splash"; }
 };

@@ -1,11 +1,18 @@
 #include <cstdio>
 #include <string>
 
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "engine/data/FileUtils.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
 #include "game/AppDelegate.h"
 #include "game/LaunchOptions.h"
+#include "game/RandomSeed.h"
 #include "game/ReplayHarness.h"
+#include "game/Trace.h"
 
 using namespace vm;
 
@@ -25,10 +32,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
         return 2;
     }
+    if (!options.dataDir.empty()) {
+        // The folder is searched first, so its files replace the game's own.
+        char resolved[PATH_MAX];
+        struct stat info;
+        if (!realpath(options.dataDir.c_str(), resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "murkhollow: --data-dir %s: not a readable folder\n", options.dataDir.c_str());
+            return 2;
+        }
+        FileUtils::shared()->setSearchRoots({resolved});
+    }
+    if (!options.tracePath.empty() && !trace::open(options.tracePath, error)) {
+        std::fprintf(stderr, "murkhollow: --trace %s\n", error.c_str());
+        return 2;
+    }
+    if (options.seeded) setFixedRandomSeed(options.seed);
     // Nanosecond ticks: a fixed step is one frame interval plus one tick.
     if (options.fixedStep) Clock::shared().useManual(1000000000);
 
-    AppDelegate app;
+    AppDelegate app(options.level);
     EGLView* view = EGLView::shared();
     if (!view) return 1;  // the reason has been shown in a message box
     view->setViewName("Murkhollow");
@@ -38,9 +60,11 @@ int main(int argc, char** argv) {
     ReplayHarness harness(options, std::move(script));
     harness.install();
     int result = app.run();
+    if (app.launchFailed()) result = 1;
     if (!harness.finish(error)) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
         if (result == 0) result = 1;
     }
+    trace::close();
     return result;
 }
