@@ -1,0 +1,228 @@
+// Building a level: the map and its named layers, the player at the spawn
+// point, the monsters, the display, the title card; and the coordinate
+// rules every other part of the level uses.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/Sequence.h"
+#include "engine/core/Director.h"
+#include "engine/data/Array.h"
+#include "engine/data/Dictionary.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/String.h"
+#include "engine/data/TMXObjectGroup.h"
+#include "engine/data/UserDefault.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteBatchNode.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TMXLayer.h"
+#include "engine/render/TMXTiledMap.h"
+#include "engine/render/Texture2D.h"
+#include "game/RandomSeed.h"
+#include "game/ScreenFlow.h"
+#include "game/Sound.h"
+#include "game/Trace.h"
+#include "game/level/Cave.h"
+#include "game/level/Enemy.h"
+#include "game/screens/TitleScreen.h"
+
+using namespace vm;
+
+namespace {
+
+const char* const kEffects[] = {
+    "sfx_cursor_back.wav", "sfx_cursor_move.wav", "sfx_cursor_select.wav", "sfx_deploy.wav",
+    "sfx_die.wav",         "sfx_key.wav",         "sfx_push_object.wav",   "sfx_tac.wav",
+    "sfx_tic.wav",         "sfx_use_trigger.wav", "sfx_levelend.wav",
+};
+
+std::string mapFileName(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%i.tmx", level);
+    return name;
+}
+
+}  // namespace
+
+Cave* Cave::create(int level) {
+    Cave* cave = createWith(new Cave(), [level](Cave& c) { return c.initWithLevel(level); });
+    // A level chosen in a menu that cannot be played leads back to the
+    // title screen; at launch there is no game to go back to.
+    if (!cave && Director::shared()->getRunningScene()) showScreen(TitleScreen::create());
+    return cave;
+}
+
+Cave::~Cave() {
+    for (Enemy* enemy : enemies_) enemy->release();
+    enemies_.clear();
+}
+
+bool Cave::initWithLevel(int level) {
+    level_ = level;
+    if (!BaseLayer::init()) return false;
+
+    // The map is read and checked before anything else changes (the saved
+    // highest level among them), so an unusable level leaves no trace.
+    std::string problem;
+    if (!loadMap(problem)) {
+        reportUnusable(problem);
+        return false;
+    }
+
+    seedRandom();
+    UserDefault* defaults = UserDefault::shared();
+    if (level_ > defaults->intFor("MaxLevel", 1)) {
+        defaults->storeInt("MaxLevel", level_);
+        trace::event("maxlevel %d", level_);
+    }
+    for (const char* effect : kEffects) sound::preload(effect);
+
+    SpriteFrameCache::shared()->addSpriteFramesWithFile("chars.plist");
+    batch_ = SpriteBatchNode::create("chars.png", 29);
+    player_ = Sprite::createWithSpriteFrameName("down1.png");
+    if (!batch_ || !player_) {
+        reportUnusable("the sprite sheet chars.plist (frame down1.png) cannot be read");
+        return false;
+    }
+
+    mapLayer_ = Layer::create();
+    mapLayer_->setContentSize(Size(144, 144));
+    mapLayer_->addChild(map_, -1);
+
+    Dictionary* spawn = abstractGroup_->findObject("Spawn");
+    const Point start(std::atoi(spawn->findString("x")->text()), std::atoi(spawn->findString("y")->text()));
+    player_->setAnchorPoint(Point(0, 0));
+    player_->setPosition(start);
+    player_->getTexture()->setAliasTexParameters();
+
+    if (Array* objects = abstractGroup_->getObjects()) {
+        for (Object* o : *objects) {
+            auto* object = static_cast<Dictionary*>(o);
+            if (object->findString("name")->str() == "Monster") enemies_.push_back(Enemy::make(object, this));
+        }
+    }
+    batch_->addChild(player_);
+
+    if (!buildDisplay()) return false;
+    mapLayer_->addChild(batch_);
+
+    showRoomOf(start);
+    showKeyCount();
+    refreshPauseMenu();
+    playIdle();
+
+    addChild(background_);
+    addChild(mapLayer_);
+    addChild(displayBackground_);
+    addChild(overlay_, 10);
+
+    scheduleUpdate();
+    overlay_->runAction(Sequence::create(DelayTime::create(kTitleCardSeconds),
+                                         CallFunc::create(this, callfunc_callback(&Cave::startLevel))));
+    return true;
+}
+
+bool Cave::loadMap(std::string& problem) {
+    const std::string name = mapFileName(level_);
+    const std::string path = FileUtils::shared()->resolvePath(name);
+    if (!FileUtils::shared()->fileExists(path)) {
+        problem = name + " cannot be found";
+        return false;
+    }
+    map_ = TMXTiledMap::makeFromFile(name);
+    if (!map_) {
+        problem = path + " cannot be read as a map";
+        return false;
+    }
+    abstractGroup_ = map_->findObjectGroup("Abstract");
+    if (!abstractGroup_) {
+        problem = path + " has no object group \"Abstract\"";
+        return false;
+    }
+    const std::pair<const char*, TMXLayer**> layers[] = {
+        {"Meta", &metaLayer_}, {"Objects", &objectsLayer_}, {"LowerObjects", &lowerObjectsLayer_}, {"Floor", &floorLayer_}};
+    for (const auto& [layerName, slot] : layers) {
+        *slot = map_->findLayer(layerName);
+        if (!*slot) {
+            problem = path + " has no tile layer \"" + layerName + "\" (or it is hidden)";
+            return false;
+        }
+    }
+    if (!abstractGroup_->findObject("Spawn")) {
+        problem = path + " has no \"Spawn\" object in \"Abstract\"";
+        return false;
+    }
+    metaLayer_->setVisible(false);
+    tileSize_ = map_->getTileSize();
+    mapSize_ = map_->getMapSize();
+    return true;
+}
+
+void Cave::reportUnusable(const std::string& problem) const {
+    MessageBox::show("Murkhollow", "Level " + std::to_string(level_) + " cannot be played: " + problem + ".");
+}
+
+void Cave::startLevel() {
+    blocked_ = false;
+    overlay_->setVisible(false);
+    pausedLabel_->setVisible(true);
+    if (!sound::isMusicPlaying()) {
+        char song[32];
+        std::snprintf(song, sizeof song, "song_level%i.wav", (level_ + 2) % 3 + 1);
+        sound::playMusic(song, true);
+    }
+}
+
+Point Cave::tileOf(const Point& position) const {
+    return geometry().tileOf(position, player_->getContentSize().height);
+}
+
+Point Cave::playerTile() const {
+    return tileOf(player_->getPosition());
+}
+
+Point Cave::tileAhead(int n, Direction d) const {
+    return offsetTile(playerTile(), n, d);
+}
+
+Point Cave::objectTile(const Dictionary* object) const {
+    return geometry().objectTile(object);
+}
+
+Point Cave::tilePosition(const Point& tile) const {
+    return geometry().tilePosition(tile);
+}
+
+void Cave::showRoomOf(const Point& position) {
+    mapLayer_->setPosition(roomViewOffset(position));
+}
+
+uint32_t Cave::gidAt(TileLayer layer, const Point& tile) const {
+    TMXLayer* source = nullptr;
+    switch (layer) {
+        case TileLayer::Floor: source = floorLayer_; break;
+        case TileLayer::Objects: source = objectsLayer_; break;
+        case TileLayer::LowerObjects: source = lowerObjectsLayer_; break;
+        case TileLayer::Meta: source = metaLayer_; break;
+    }
+    return source && geometry().contains(tile) ? source->tileGidAt(tile) : 0;
+}
+
+Dictionary* Cave::propertiesOf(uint32_t gid) const {
+    return map_->tilePropertiesOf(gid);
+}
+
+void Cave::setTile(TMXLayer* layer, uint32_t gid, const Point& tile) {
+    layer->setTileGid(gid, tile);
+    trace::event("tile %s %d %d %u", layer->getLayerName().c_str(), int(tile.x), int(tile.y), layer->tileGidAt(tile));
+}
+
+void Cave::removeTile(TMXLayer* layer, const Point& tile) {
+    layer->removeTileAt(tile);
+    trace::event("tile %s %d %d 0", layer->getLayerName().c_str(), int(tile.x), int(tile.y));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+#include "game/level/Direction.h"
+
+namespace vm {
+class Dictionary;
+class Sprite;
+}  // namespace vm
+
+class Cave;
+
+// A monster of a level: a controller, not a node. It owns nothing in the
+// node tree but its sprite, which it puts into the level's batch; the level
+// owns the Enemy (created with one reference, released by the level) and
+// the node tree owns the sprite.
+//
+//   Enemy* monster = Enemy::make(object, cave);   // the caller's reference
+//   monster->step(true);                          // every frame while playing
+class Enemy : public vm::Object {
+public:
+    // Reads the monster's object of the "Abstract" group; never fails.
+    static Enemy* make(vm::Dictionary* object, Cave* cave);
+
+    // Tries to take one step; force is set by the level's per-frame update.
+    void step(bool force);
+    // The position one tile ahead in the direction the monster chooses now.
+    vm::Point nextPosition();
+
+    virtual vm::Sprite* getSprite() const { return sprite_; }
+    virtual void setSprite(vm::Sprite* sprite) { sprite_ = sprite; }
+
+private:
+    Enemy(vm::Dictionary* object, Cave* cave);
+
+    Cave* cave_;  // not retained: the level outlives its monsters
+    Direction facing_ = Direction::Down;
+    int32_t walkMode_ = 0;
+    int32_t followDistance_ = -1;
+    bool ignoreRoom_ = false;
+    bool moving_ = false;
+    int32_t retries_ = 0;
+    float stepTime_ = 0.6f;
+    vm::Point leavingTile_;
+    vm::Sprite* sprite_ = nullptr;
+};
