@@ -1,0 +1,49 @@
+// Builds the levels from their readable sources.
+//
+//   murk-level build SOURCE TILES OUT.tmx
+//     SOURCE is a level source (content/levels/README.md), TILES the
+//     tileset's pixel-art source that names the tiles (content/tiles/
+//     cave.tiles); writes the TMX map, which refers to the built tileset
+//     beside it.
+// A faulty source gives one line "SOURCE:LINE: problem" on stderr, exit
+// status 1 and no output file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "LevelSource.h"
+#include "TmxWriter.h"
+#include "kit/OutputFile.h"
+
+using namespace mlevel;
+
+namespace {
+
+int usage() {
+    fprintf(stderr, "usage: murk-level build SOURCE TILES OUT.tmx\n");
+    return 2;
+}
+
+int fail(const std::string& error) {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+}
+
+int build(const std::string& source, const std::string& tilesPath, const std::string& out) {
+    // A faulty source must not leave an older map behind for the game to run.
+    std::remove(out.c_str());
+    TileNames tiles;
+    Level level;
+    std::string error;
+    if (!tiles.load(tilesPath, error)) return fail(error);
+    if (!loadLevel(source, tiles, level, error)) return fail(error);
+    if (!mkit::writeTextFile(out, tmxXml(level, tiles.tsxFile(), tiles.tileSize()), error)) return fail(error);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "build") == 0) return build(argv[2], argv[3], argv[4]);
+    return usage();
+}
