@@ -216,8 +216,9 @@ private:
     std::vector<Enemy*> enemies_;
 
     // Not part of the level's rules: the display nodes the build makes
-    // before they are added, and the key count last traced.
+    // before they are added, the key count last traced and the room shown.
     vm::LayerColor* background_ = nullptr;
     vm::Sprite* displayBackground_ = nullptr;
     int tracedKeyCount_ = -1;
+    vm::Point shownRoom_;
 };

@@ -200,6 +200,12 @@ Point Cave::tilePosition(const Point& tile) const {
 
 void Cave::showRoomOf(const Point& position) {
     mapLayer_->setPosition(roomViewOffset(position));
+    // Only jumps are events; the build shows the first room before the
+    // level is on screen.
+    const Point room = roomOf(position);
+    if (room == shownRoom_) return;
+    if (isRunning()) trace::event("room %d %d", int(room.x), int(room.y));
+    shownRoom_ = room;
 }
 
 uint32_t Cave::gidAt(TileLayer layer, const Point& tile) const {

@@ -46,6 +46,10 @@ bool LevelGeometry::contains(const Point& tile) const {
     return tile.x >= 0 && tile.y >= 0 && tile.x < mapSize.width && tile.y < mapSize.height;
 }
 
+bool LevelGeometry::holds(const Point& position, float spriteHeight) const {
+    return position.x >= 0 && tileSize.height * mapSize.height - position.y - spriteHeight / 2 >= 0;
+}
+
 Point roomOf(const Point& position) {
     return Point(roomIndex(position.x), roomIndex(position.y));
 }

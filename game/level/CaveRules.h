@@ -29,6 +29,10 @@ struct LevelGeometry {
     // The bottom-left corner of a tile, in whole points.
     vm::Point tilePosition(const vm::Point& tile) const;
     bool contains(const vm::Point& tile) const;
+    // Whether the point tileOf samples lies on the map. tileOf truncates
+    // toward zero, so a sprite one tile above the top row (or left of the
+    // first column) would otherwise read as standing in the map.
+    bool holds(const vm::Point& position, float spriteHeight) const;
 };
 
 // The room (column, row of 144-point rooms, from the bottom left) holding a

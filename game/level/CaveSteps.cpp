@@ -252,7 +252,9 @@ void Cave::showFrame(const std::string& name) {
 }
 
 bool Cave::canPlayerEnter(const Point& position) const {
-    return playerMayEnter(*this, tileOf(position));
+    // Without the first test the player could step off the top of a map
+    // whose top row is open.
+    return geometry().holds(position, player_->getContentSize().height) && playerMayEnter(*this, tileOf(position));
 }
 
 bool Cave::canEnterTile(const Point& tile, bool strict) {
