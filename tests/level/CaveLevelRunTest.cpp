@@ -129,6 +129,15 @@ TEST(CaveLevelRun, HeldDirectionWalksATileAStepAndStopsAtTheEndOfTheStepInProgre
         << run.trace();
 }
 
+TEST(CaveLevelRun, DirectionPressedDuringAStepIsTakenWhenTheStepEnds) {
+    // Up then right during the first step: right replaces up, so the next
+    // step goes right; releasing up meanwhile changes nothing.
+    GameRun run = play("cave_walk", 1, "160 press Right\n165 down Up\n167 down Right\n168 up Up\n180 up Right\n", 220);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.lines("step"), (std::vector<std::string>{"160 step 5 4 walk", "174 step 6 4 walk"})) << run.trace();
+    EXPECT_EQ(run.lines("arrive"), (std::vector<std::string>{"174 arrive 5 4", "189 arrive 6 4"})) << run.trace();
+}
+
 TEST(CaveLevelRun, TitleCardDropsEveryKeyForTwoAndAHalfSeconds) {
     // Right held through the end of the card is never seen, nor is its
     // release; Start during the card opens no menu.
