@@ -253,3 +253,20 @@ TEST_F(CavePlay, UnplayableLevelChosenDuringAGameLeadsBackToTheTitleScreen) {
     frames(1);
     EXPECT_NE(dynamic_cast<TitleScreen*>(runningScreen()), nullptr);
 }
+
+TEST_F(CavePlay, TilesAreFoundByPropertyInTilesetOrder) {
+    Cave* cave = start("cave_walk", 1);
+    ASSERT_NE(cave, nullptr);
+    struct Case {
+        const char* key;
+        const char* value;
+        uint32_t gid;  // tile id + 1
+    };
+    const std::vector<Case> cases = {
+        {"Lever", "on", 14}, {"Lever", "off", 13}, {"DeployName", "Block", 11},
+        {"Switch", "Plate", 19},  // the first of the two plate tiles
+        {"Plate", "maybe", 0},    {"Nothing", "on", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cave->findGidByProperty(c.key, c.value), c.gid) << c.key << "=" << c.value;
+    EXPECT_EQ(cave->timeValueAt(Point(4, 4)), nullptr) << "the spawn has no \"Time\"";
+}
