@@ -134,6 +134,22 @@ TEST(Monsters, MonsterStopsAPushedBlock) {
     EXPECT_EQ(free.lines("step"), (std::vector<std::string>{"181 step 2 2 push"})) << free.trace();
 }
 
+TEST(Monsters, MonsterKeepsOutOfTheTileADraggedBlockIsHeadingFor) {
+    // Left alone, the monster walks down its corridor through (5,3).
+    GameLog alone = play("mon_drag", 1, "", 330);
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    EXPECT_EQ(alone.lines("monster", 300), (std::vector<std::string>{"300 monster 0 5 1", "313 monster 0 5 2",
+                                                                      "325 monster 0 5 3"}));
+    // The block pushed into the corridor at 301 is on its way to (5,3)
+    // until 331: the monster, at (5,2) by then, turns back instead.
+    GameLog run = play("mon_drag", 1, "160 press Right\n290 down Space\n301 press Right\n345 up Space\n", 360);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.trace(300),
+              "300 monster 0 5 1\n301 step 4 3 push\n301 sfx sfx_push_object.wav\n313 monster 0 5 2\n"
+              "325 monster 0 5 1\n331 arrive 4 3\n331 tile Objects 4 3 0\n331 tile Objects 5 3 11\n"
+              "338 monster 0 5 2\n350 monster 0 5 1\n");
+}
+
 TEST(Monsters, TwoMonstersTouchingInOneFrameRestartTheLevelOnce) {
     GameLog run = play("mon_follow", 4, "", 260);
     ASSERT_EQ(run.exitCode, 0) << run.output;
