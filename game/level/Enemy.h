@@ -41,12 +41,6 @@ public:
     virtual vm::Sprite* getSprite() const { return sprite_; }
     virtual void setSprite(vm::Sprite* sprite) { sprite_ = sprite; }
 
-    Direction facing() const { return facing_; }
-    WalkMode walkMode() const { return WalkMode(walkMode_); }
-    bool isMoving() const { return moving_; }
-    int32_t retries() const { return retries_; }
-    float stepTime() const { return stepTime_; }
-
 private:
     Enemy(vm::Dictionary* object, Cave* cave);
     void walkTo(const vm::Point& target);
