@@ -7,9 +7,10 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libglew-dev libgl1-mesa-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev libwebp-dev libtiff-dev zlib1g-dev
-  libtinyxml2-dev libminizip-dev uthash-dev
+  libtinyxml2-dev libminizip-dev uthash-dev libzstd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  tiled
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "engine/data/String.h"
 #include "engine/data/TMXLayerInfo.h"
 #include "engine/data/TMXObjectGroup.h"
+#include "engine/data/TMXTileData.h"
 #include "engine/data/TMXTilesetInfo.h"
 
 namespace vm {
@@ -208,6 +210,10 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         std::string relative;
         pathFor(attribute(attributes, "source"), tileset->imagePath, relative);
     } else if (std::strcmp(name, "tile") == 0) {
+        if (dataOpen_) {
+            tileData_.addCell(attribute(attributes, "gid"));
+            return;
+        }
         ++openTiles_;
         startTile(attributes);
     } else if (std::strcmp(name, "layer") == 0) {
@@ -424,23 +430,16 @@ void TMXMapInfo::startData(const char** attributes) {
         return;
     }
     std::string what = "layer " + quoted(layer->name) + ": ";
-    std::string encoding = attribute(attributes, "encoding");
-    if (encoding != "base64") {
-        fail(what + "tile data encoded as " + quoted(encoding.empty() ? "xml" : encoding) +
-             " is not supported; save the map with Base64 tile data");
+    std::string problem;
+    if (!tileData_.begin(attribute(attributes, "encoding"), attribute(attributes, "compression"), problem)) {
+        fail(what + problem);
         return;
     }
     // Compression is taken per layer, so layers saved differently still read.
-    dataFlags_ = DataNone | DataBase64;
-    std::string compression = attribute(attributes, "compression");
-    if (compression == "gzip") {
-        dataFlags_ |= DataGzip;
-    } else if (compression == "zlib") {
-        dataFlags_ |= DataZlib;
-    } else if (!compression.empty()) {
-        fail(what + "tile data compression " + quoted(compression) + " is not supported (zlib or gzip)");
-        return;
-    }
+    dataFlags_ = DataNone;
+    if (tileData_.encoding() == TMXTileData::Encoding::Base64) dataFlags_ |= DataBase64;
+    if (tileData_.compression() == TMXTileData::Compression::Gzip) dataFlags_ |= DataGzip;
+    if (tileData_.compression() == TMXTileData::Compression::Zlib) dataFlags_ |= DataZlib;
     collectingText_ = true;
     collectedText_.clear();
     dataOpen_ = true;
@@ -537,6 +536,7 @@ void TMXMapInfo::endElement(void*, const char* name) {
     } else if (std::strcmp(name, "tileset") == 0) {
         if (openTilesets_ > 0) --openTilesets_;
     } else if (std::strcmp(name, "tile") == 0) {
+        if (dataOpen_) return;
         if (openTiles_ > 0) --openTiles_;
         parent_ = ParentNone;
     } else if (std::strcmp(name, "layer") == 0) {
@@ -554,45 +554,19 @@ void TMXMapInfo::endElement(void*, const char* name) {
 }
 
 void TMXMapInfo::endData() {
-    if (!collectingText_ || !(dataFlags_ & DataBase64)) return;
+    if (!collectingText_) return;
     collectingText_ = false;
     TMXLayerInfo* layer = lastOf<TMXLayerInfo>(layers_);
     if (!layer) return;
-    std::string what = "layer " + quoted(layer->name) + ": ";
-    unsigned char* decoded = nullptr;
-    unsigned int length = decodeBase64(reinterpret_cast<const unsigned char*>(collectedText_.data()),
-                                       unsigned(collectedText_.size()), &decoded);
-    if (!decoded) {
-        fail(what + "tile data is not valid Base64");
+    std::vector<uint32_t> gids;
+    std::string problem;
+    if (!tileData_.finish(collectedText_, layer->cellCount(), gids, problem)) {
+        fail("layer " + quoted(layer->name) + ": " + problem);
         return;
     }
-    const uint32_t cells = layer->cellCount();
-    const uint64_t needed = uint64_t(cells) * 4;
-    if (dataFlags_ & (DataGzip | DataZlib)) {
-        unsigned char* inflated = nullptr;
-        unsigned int inflatedLength = inflateBytes(decoded, length, &inflated, unsigned(needed));
-        delete[] decoded;
-        if (!inflated) {
-            fail(what + "compressed tile data cannot be inflated");
-            return;
-        }
-        decoded = inflated;
-        length = inflatedLength;
-    }
-    if (length != needed) {
-        delete[] decoded;
-        fail(what + "tile data holds " + std::to_string(length) + " bytes, but " +
-             std::to_string(uint32_t(layer->size.width)) + " x " + std::to_string(uint32_t(layer->size.height)) +
-             " tiles need " + std::to_string(needed));
-        return;
-    }
-    auto* tiles = new uint32_t[cells];
-    for (uint32_t i = 0; i < cells; ++i) {
-        const unsigned char* b = decoded + size_t(i) * 4;
-        tiles[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    }
-    delete[] decoded;
-    layer->setTiles(tiles, cells);
+    auto* tiles = new uint32_t[gids.size()];
+    std::copy(gids.begin(), gids.end(), tiles);
+    layer->setTiles(tiles, uint32_t(gids.size()));
     collectedText_.clear();
 }
 

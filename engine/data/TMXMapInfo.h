@@ -7,6 +7,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "engine/data/SAXDelegator.h"
+#include "engine/data/TMXTileData.h"
 
 namespace vm {
 
@@ -25,9 +26,9 @@ class TMXTilesetInfo;
 //   TMXMapInfo* info = TMXMapInfo::makeFromFile("3.tmx");
 //   if (info) for (Object* o : *info->getLayers()) use(static_cast<TMXLayerInfo*>(o));
 //
-// Tile data must be Base64, plain or zlib- or gzip-compressed. A map that
+// Tile data may be in any layer format Tiled saves (TMXTileData). A map that
 // cannot be read, is not well-formed XML, uses what this reader does not
-// support (CSV data, infinite maps) or holds values that cannot be right
+// support (infinite maps) or holds values that cannot be right
 // (absurd sizes, short tile data, GIDs no tileset covers, files outside the
 // map's folder) fails to load with one line on stderr naming the file and
 // the problem.
@@ -116,6 +117,7 @@ private:
     int32_t dataFlags_ = DataNone;
     bool collectingText_ = false;
     std::string collectedText_;
+    TMXTileData tileData_;
     std::string mapPath_;
     std::string resourceFolder_;
     uint32_t pendingFirstGid_ = 0;
