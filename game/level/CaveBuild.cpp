@@ -157,9 +157,14 @@ bool Cave::loadMap(std::string& problem) {
         problem = path + " has no \"Spawn\" object in \"Abstract\"";
         return false;
     }
-    metaLayer_->setVisible(false);
     tileSize_ = map_->getTileSize();
     mapSize_ = map_->getMapSize();
+    // Every tile computation divides by the tile size.
+    if (tileSize_.width <= 0 || tileSize_.height <= 0 || mapSize_.width <= 0 || mapSize_.height <= 0) {
+        problem = path + " has no tiles";
+        return false;
+    }
+    metaLayer_->setVisible(false);
     return true;
 }
 

@@ -1,11 +1,14 @@
 // Levels played through the real game binary on fixture levels, with the
 // fixed-step clock and scripted keys, checked by the trace it prints.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,6 +87,28 @@ GameRun play(const std::string& fixture, int level, const std::string& script, i
 // The title card lasts 2.5 s: 150 frames; keys work from frame 151 on.
 constexpr int kPlayFrom = 160;
 
+// The screenshot as rows of RGBA pixels, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool isDarkest(int x, int y) const {
+        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+        return p[0] == 33 && p[1] == 32 && p[2] == 16;
+    }
+};
+
+bool readPicture(const std::string& path, Picture& picture) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) != 0;
+}
+
 std::string at(int frame, const std::string& what) {
     return std::to_string(frame) + " " + what + "\n";
 }
@@ -102,6 +127,15 @@ TEST(CaveLevelRun, HeldDirectionWalksATileAStepAndStopsAtTheEndOfTheStepInProgre
         << run.trace();
     EXPECT_EQ(run.lines("arrive"), (std::vector<std::string>{"174 arrive 5 4", "189 arrive 6 4", "204 arrive 7 4"}))
         << run.trace();
+}
+
+TEST(CaveLevelRun, DirectionPressedDuringAStepIsTakenWhenTheStepEnds) {
+    // Up then right during the first step: right replaces up, so the next
+    // step goes right; releasing up meanwhile changes nothing.
+    GameRun run = play("cave_walk", 1, "160 press Right\n165 down Up\n167 down Right\n168 up Up\n180 up Right\n", 220);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.lines("step"), (std::vector<std::string>{"160 step 5 4 walk", "174 step 6 4 walk"})) << run.trace();
+    EXPECT_EQ(run.lines("arrive"), (std::vector<std::string>{"174 arrive 5 4", "189 arrive 6 4"})) << run.trace();
 }
 
 TEST(CaveLevelRun, TitleCardDropsEveryKeyForTwoAndAHalfSeconds) {
@@ -269,4 +303,47 @@ TEST(CaveLevelRun, SameSeedAndKeysGiveTheSameTrace) {
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_GT(first.events.size(), 8u);
     EXPECT_EQ(first.trace(), second.trace());
+}
+
+TEST(CaveLevelRun, LevelOneOpensOnItsTitleCardThenShowsTheFirstRoom) {
+    // The window is the 160x144 screen at twice its size.
+    const std::string card = scratch("card.png"), room = scratch("room.png");
+    GameRun first = play("", 1, "", 60, "--screenshot '" + card + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    Picture picture;
+    ASSERT_TRUE(readPicture(card, picture));
+    ASSERT_EQ(picture.width, 320);
+    // "Level 001" centred at (80, 72): text only in a band around the
+    // middle row, spread evenly about the middle column.
+    int left = picture.width, right = -1, outside = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.isDarkest(x, y)) continue;
+            if (y < 144 - 20 || y > 144 + 20) ++outside;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    EXPECT_EQ(outside, 0);
+    ASSERT_GE(right, 0) << "no title";
+    EXPECT_NEAR((left + right) / 2.0, 160, 3);
+    EXPECT_GT(right - left, 60) << "nine letters of an 8-point font, doubled";
+
+    GameRun later = play("", 1, "", 200, "--screenshot '" + room + "'");
+    ASSERT_EQ(later.exitCode, 0) << later.output;
+    ASSERT_TRUE(readPicture(room, picture));
+    // The room's tiles fill the play area; the display strip on the right
+    // shows the key count label at (152, 119) of the screen.
+    int lit = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < 288; ++x) lit += !picture.isDarkest(x, y);
+    EXPECT_GT(lit, 288 * 288 / 2);
+    int label = 0;
+    for (int y = 288 - 2 * 130; y < 288 - 2 * 108; ++y)
+        for (int x = 292; x < 318; ++x) {
+            const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+            label += p[0] == 181 && p[1] == 174 && p[2] == 74;
+        }
+    EXPECT_GT(label, 10) << "the key count";
+    std::remove(card.c_str());
+    std::remove(room.c_str());
 }
