@@ -20,7 +20,6 @@ struct GridInProgress {
     size_t line = 0;  // of the "layer" keyword
     Legend legend;    // the layer's own entries
     std::vector<std::string> rows;
-    std::vector<size_t> rowLines;
     bool closed = false;  // a blank or keyword line ended its rows
 };
 
@@ -124,7 +123,6 @@ private:
                                std::to_string(c + 1) + " of layer " + grid.name);
         }
         grid.rows.push_back(text);
-        grid.rowLines.push_back(i);
         return true;
     }
 
