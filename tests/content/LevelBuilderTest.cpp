@@ -2,7 +2,8 @@
 // way the game reads them, and the one-line reports on faulty sources.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 
 #include "ContentFiles.h"
@@ -14,6 +15,8 @@
 #include "engine/data/TMXMapInfo.h"
 #include "engine/data/TMXObjectGroup.h"
 #include "level/LevelSource.h"
+#include "level/Overview.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace content_test;
 
@@ -181,4 +184,43 @@ TEST_F(LevelBuilder, FaultySourcesNameTheLineAndTheProblem) {
         EXPECT_EQ(error.rfind("src:" + c.expected, 0), 0u) << c.what << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
     }
+}
+
+TEST_F(LevelBuilder, OverviewShowsEveryLayerTheArrowsObjectsAndRooms) {
+    const mlevel::Level level = sourceLevel(sourceDir() + "/tests/content/levels/objects/1.level");
+    const mkit::Image picture = mlevel::overview(level, caveTiles());
+    ASSERT_EQ(picture.width(), 18 * 32);
+    ASSERT_EQ(picture.height(), 18 * 32);
+    const int metaRow = 17 * 32;  // a go_right arrow over the wall at column 0
+    // The arrow's dark ground lets the wall show (a light mortar pixel of the
+    // wall); the arrow itself is drawn in the lightest shade.
+    EXPECT_EQ(picture.at(4 * 2, metaRow + 1 * 2), mkit::palette::shade(2));
+    EXPECT_EQ(picture.at(8 * 2, metaRow + 6 * 2), mkit::palette::shade(3));
+    EXPECT_EQ(picture.at(32, 32), (mkit::Rgba{0, 220, 0, 255})) << "Spawn at 1 1";
+    EXPECT_EQ(picture.at(0, 0), (mkit::Rgba{230, 0, 0, 255})) << "Monster at 0 0";
+    EXPECT_EQ(picture.at(9 * 32 - 1, 100), (mkit::Rgba{255, 0, 255, 255})) << "room border";
+    // The block at 2 1 drawn over the floor.
+    uint32_t block = 0;
+    ASSERT_TRUE(caveTiles().gidOf("block", block));
+    const mkit::Image& tile = caveTiles().image(block);
+    for (int y = 2; y < 14; ++y) {
+        for (int x = 2; x < 14; ++x) {
+            if (tile.at(x, y).a != 255) continue;
+            ASSERT_EQ(picture.at(2 * 32 + x * 2, 32 + y * 2), tile.at(x, y)) << x << " " << y;
+        }
+    }
+}
+
+TEST_F(LevelBuilder, ToolWritesNothingForAFaultySource) {
+    vm::test::ScratchFolder scratch;
+    scratch.write("bad.level", "legend # wall\nlayer Floor\n#########\n");
+    scratch.write("bad.tmx", "an older map");
+    const std::string command = std::string(MURK_LEVEL_TOOL) + " build " + scratch.path() + "bad.level " +
+                                sourceDir() + "/content/tiles/cave.tiles " + scratch.path() + "bad.tmx 2>" +
+                                scratch.path() + "err.txt";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(scratch.read("bad.tmx"), "");
+    const std::string err = scratch.read("err.txt");
+    EXPECT_EQ(err.rfind(scratch.path() + "bad.level:", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
