@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Dictionary.h"
-#include "engine/data/String.h"
-#include "engine/render/GeometryStrings.h"
 #include "game/Palette.h"
+#include "tests/screens/ExpectedPicture.h"
 #include "tests/screens/GameProcess.h"
 #include "tests/screens/PixelBox.h"
 #include "tests/support/PoolTest.h"
@@ -23,33 +21,13 @@ const char* const allButtonsDuringSplash =
     "35 press Left\n40 press Right\n50 down Return\n100 down Return\n150 down Return\n250 up Return\n"
     "300 press X\n310 press Z\n320 press Return\n324 press Return\n";
 
-// How many window pixels differ from the logo frame drawn centred at
-// (80, 72) over the dark background: each texel of the frame's visible part,
-// moved by its trim offset, as a sharp 2×2 block (nearest-neighbour), and
-// the darkest shade everywhere else. -1 when the sheet cannot be read.
+// How many window pixels differ from the logo frame drawn sharp, centred at
+// (80, 72), over the dark background.
 long pixelsOffTheCentredLogo(const vm::FrameCapture& shot, const std::string& frameName) {
-    vm::Dictionary* sheet = vm::Dictionary::makeFromFile(contentFolder() + "/logos.plist");
-    auto* frames = sheet ? dynamic_cast<vm::Dictionary*>(sheet->find("frames")) : nullptr;
-    auto* frame = frames ? dynamic_cast<vm::Dictionary*>(frames->find(frameName)) : nullptr;
-    const vm::FrameCapture texture = readPng(contentFolder() + "/logos.png");
-    if (!frame || texture.width == 0 || shot.width != 320) return -1;
-    const vm::Rect rect = vm::rectFromString(frame->findString("frame")->str());
-    const vm::Point offset = vm::pointFromString(frame->findString("offset")->str());
-    const int w = static_cast<int>(rect.size.width), h = static_cast<int>(rect.size.height);
-    const PixelBox box = pixelsOfPoints(80 + offset.x - w / 2.0f, 72 + offset.y - h / 2.0f, w, h);
-    long wrong = 0;
-    for (int y = 0; y < 288; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint8_t* seen = shot.pixelAt(x, y);
-            vm::Color3B want = palette::darkest;
-            if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) {
-                const uint8_t* texel = texture.pixelAt(static_cast<int>(rect.origin.x) + (x - box.left) / 2,
-                                                       static_cast<int>(rect.origin.y) + (y - box.top) / 2);
-                if (texel[3] == 255) want = vm::Color3B{texel[0], texel[1], texel[2]};
-            }
-            if (!sameColour(seen, want)) ++wrong;
-        }
-    return wrong;
+    ExpectedPicture picture;
+    picture.fill(palette::darkest);
+    if (!picture.frame("logos.plist", frameName, vm::Point(80, 72))) return -1;
+    return picture.differences(shot, {});
 }
 
 bool allBackground(const vm::FrameCapture& shot) {
