@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,27 @@ std::string change(double seconds, const std::string& node, const std::string& s
     return std::to_string(drawnAt(seconds)) + " " + node + " " + state;
 }
 
+// The changes that differ between seen and expected: each expected change
+// must be seen once, in a frame at most one away (a run of short delays
+// can add up to a hair over their sum, in the actions' float time), and
+// nothing else may be seen. Empty when they agree.
+std::vector<std::string> mismatches(std::vector<std::string> seen, const std::vector<std::string>& expected) {
+    std::vector<std::string> wrong;
+    for (const std::string& want : expected) {
+        const long frame = std::stol(want);
+        const std::string what = want.substr(want.find(' '));
+        auto found = std::find_if(seen.begin(), seen.end(), [&](const std::string& s) {
+            return s.substr(s.find(' ')) == what && std::labs(std::stol(s) - frame) <= 1;
+        });
+        if (found == seen.end())
+            wrong.push_back("missing: " + want);
+        else
+            seen.erase(found);
+    }
+    for (const std::string& extra : seen) wrong.push_back("unexpected: " + extra);
+    return wrong;
+}
+
 struct StoryScenes : ScreenRun {
     // Runs frames up to and including `last`, watching after each.
     void runTo(uint32_t last, NodeWatch& watch) {
@@ -105,6 +127,99 @@ TEST_F(StoryScenes, IntroLinesLightUpInTurnGoDarkTogetherThenLevelOneStarts) {
     std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         return std::stoul(a) < std::stoul(b);
     });
-    EXPECT_EQ(watch.changes, expected) << "the hint stays P1, the background P0";
+    EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>()) << "the hint stays P1, the background P0";
     EXPECT_EQ(traceLines(), (std::vector<std::string>{std::to_string(frameAfter(0, 13.25)) + " screen Cave 1"}));
+}
+
+TEST_F(StoryScenes, IntroStartsLevelOneWhenStartIsReleasedNotWhilePressed) {
+    start(Intro::create());
+    frames(100);
+    for (int i = 0; i < 3; ++i) {
+        key(Return, true);
+        frames(10);
+    }
+    EXPECT_TRUE(traceLines().empty()) << "pressing and holding Start does nothing";
+    key(Return, false);
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"130 screen Cave 1"}));
+}
+
+namespace {
+
+const std::vector<std::string> gameEndNodes = {"background", "hint", "line1", "line2", "line3", "line4", "closing"};
+
+// The daylight, the hint and the four lines, as far as frame `until` draws.
+std::vector<std::string> gameEndStory(uint32_t until) {
+    std::vector<std::string> expected = {change(0.25, "background", "shown P1"),
+                                         change(0.5, "background", "shown P2"),
+                                         change(0.75, "background", "shown P3"), change(0.75, "hint", "shown P2")};
+    const double starts[] = {2, 4, 6, 8};
+    for (int k = 0; k < 4; ++k) {
+        const std::string line = "line" + std::to_string(k + 1);
+        for (auto [t, state] : {std::pair{starts[k], "shown P2"}, {starts[k] + 0.25, "shown P1"},
+                                {starts[k] + 0.5, "shown P0"}})
+            if (drawnAt(t) <= until) expected.push_back(change(t, line, state));
+    }
+    for (auto [t, state] : {std::pair{11.5, "shown P1"}, {11.75, "shown P2"}, {12.0, "shown P3"}})
+        for (int k = 1; k <= 4 && drawnAt(t) <= until; ++k) expected.push_back(change(t, "line" + std::to_string(k), state));
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    return expected;
+}
+
+// The closing text after a skip at `skip` seconds, drawn from `first` on.
+void addClosing(std::vector<std::string>& expected, uint32_t first) {
+    const std::pair<double, const char*> steps[] = {{0, "shown P2"},   {0.25, "shown P1"}, {0.5, "shown P0"},
+                                                    {7.5, "shown P1"}, {7.75, "shown P2"}, {8.0, "shown P3"}};
+    for (auto [t, state] : steps)
+        expected.push_back(std::to_string(first + static_cast<uint32_t>(t * 60 + 0.5)) + " closing " + state);
+}
+
+}  // namespace
+
+TEST_F(StoryScenes, GameEndPlaysToItsEndThenTheSplashWithTheSongPlayingOn) {
+    GameEnd* end = GameEnd::create();
+    start(end);
+    NodeWatch watch(end, gameEndNodes);
+    const uint32_t splash = frameAfter(0, 12.25 + 8.5);
+    runTo(splash + 1, watch);
+
+    std::vector<std::string> expected = gameEndStory(splash);
+    // The fourth line's end counts as Start: lines and hint go, the closing
+    // text comes 0.25 s later.
+    for (const std::string node : {"hint", "line1", "line2", "line3", "line4"})
+        expected.push_back(std::to_string(drawnAt(12.25)) + " " + node + (node == "hint" ? " hidden P2" : " hidden P3"));
+    addClosing(expected, drawnAt(12.5));
+    EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>());
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"0 music song_gameend.wav",
+                                                      std::to_string(splash) + " screen Splash"}));
+    EXPECT_TRUE(sound::isMusicPlaying()) << "the ending song goes on into the splash screen";
+}
+
+TEST_F(StoryScenes, GameEndSkipsOnceOnStartsReleaseToTheClosingText) {
+    const uint32_t skip = 240;  // 4 s: the first line shown, the second about to come
+    GameEnd* end = GameEnd::create();
+    start(end);
+    NodeWatch watch(end, gameEndNodes);
+    runTo(200, watch);
+    for (int i = 0; i < 3; ++i) {
+        key(Return, true);  // held: repeated presses do nothing
+        runTo(drawn() + 10, watch);
+    }
+    // Released, and released again twice: only the first counts.
+    for (uint32_t release : {skip, skip + 60, skip + 400}) {
+        runTo(release, watch);
+        key(Return, false);
+    }
+    const uint32_t splash = skip + 510;
+    runTo(splash + 1, watch);
+
+    // The lines on show and the hint go at once; the closing text shows
+    // 0.25 s later and the splash screen follows 8.5 s after the skip.
+    std::vector<std::string> expected = gameEndStory(skip);
+    expected.push_back(std::to_string(skip + 1) + " hint hidden P2");
+    expected.push_back(std::to_string(skip + 1) + " line1 hidden P0");
+    addClosing(expected, skip + 1 + 15);
+    EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>());
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"0 music song_gameend.wav",
+                                                      std::to_string(splash) + " screen Splash"}));
 }
