@@ -10,8 +10,7 @@ using namespace vm;
 namespace screencontent {
 
 bool reportUnusable(const std::string& file) {
-    MessageBox::show("Murkhollow", "A game file is missing or damaged: " + file +
-                                       "\nThe game stays on the screen it shows.");
+    MessageBox::show("Murkhollow", "A game file is missing or damaged: " + file);
     return false;
 }
 
