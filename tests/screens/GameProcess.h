@@ -47,9 +47,10 @@ private:
     vm::FrameCapture frame_;
 };
 
-// The frame at which an action due `seconds` after a screen change traced at
-// `shown` runs: the new scene starts in the next frame, and its actions take
-// their first step, of no time, one frame later.
+// The trace frame of what an action does `seconds` after a screen change
+// traced at `shown`: the new scene is switched in during the next frame and
+// its actions count time from the frame after that. The frame that first
+// draws the result is one later.
 constexpr uint32_t frameAfter(uint32_t shown, double seconds) {
     return shown + static_cast<uint32_t>(seconds * 60 + 0.5) + 1;
 }

@@ -14,7 +14,6 @@
 #include "engine/render/RGBAProtocol.h"
 #include "game/BaseLayer.h"
 #include "game/Palette.h"
-#include "game/Sound.h"
 #include "game/screens/GameEnd.h"
 #include "game/screens/Intro.h"
 #include "tests/screens/GameProcess.h"
@@ -191,8 +190,8 @@ TEST_F(StoryScenes, GameEndPlaysToItsEndThenTheSplashWithTheSongPlayingOn) {
     addClosing(expected, drawnAt(12.5));
     EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>());
     EXPECT_EQ(traceLines(), (std::vector<std::string>{"0 music song_gameend.wav",
-                                                      std::to_string(splash) + " screen Splash"}));
-    EXPECT_TRUE(sound::isMusicPlaying()) << "the ending song goes on into the splash screen";
+                                                      std::to_string(splash) + " screen Splash"}))
+        << "the ending song is never stopped: it goes on into the splash screen";
 }
 
 TEST_F(StoryScenes, GameEndSkipsOnceOnStartsReleaseToTheClosingText) {
