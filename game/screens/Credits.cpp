@@ -66,7 +66,8 @@ bool Credits::init() {
     background->setAnchorPoint(Point(0, 0));
     background->setPosition(0, 0);
     background->getTexture()->setAliasTexParameters();
-    // The title and the first heading: one per font, so every label is sharp.
+    // The title and the first heading; a font's labels share its one page
+    // texture, so every label of both fonts is drawn sharp.
     labels[0]->getTexture()->setAliasTexParameters();
     labels[1]->getTexture()->setAliasTexParameters();
 

@@ -86,6 +86,8 @@ bool TitleScreen::buildNodes() {
     levelNumberLabel_->setColor(palette::light);
     arrowUp_->setAnchorPoint(Point(0.5f, 0));
     arrowDown_->setAnchorPoint(Point(0.5f, 1));
+    // Labels share their font's page and the arrows their sheet's texture,
+    // so the other labels and the down arrow are drawn sharp as well.
     for (Texture2D* texture : {background->getTexture(), logo->getTexture(), pressStartLabel_->getTexture(),
                                startGameLabel_->getTexture(), arrowUp_->getTexture()})
         texture->setAliasTexParameters();
