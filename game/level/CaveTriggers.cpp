@@ -65,12 +65,14 @@ bool Cave::useTile(const Point& tile) {
         applyTriggers(true, on, tile);
         setTile(objectsLayer_, findGidByProperty(kind->text(), stateName(on).c_str()), tile);
         if (time) {
+            const int milliseconds = std::atoi(time->text());
             if (!isDecimalNumber(time->str())) {
                 Dictionary* timer = timerObjectAt(abstractGroup_->getObjects(), geometry(), tile);
                 warn(level_, "timer object \"" + objectName(timer) + "\" has \"Time\" \"" + time->str() +
-                                 "\", not a number of milliseconds; it runs out at once");
+                                 "\", not a number of milliseconds; it is read as " + std::to_string(milliseconds) +
+                                 " ms");
             }
-            const float delay = std::atoi(time->text()) / 1000.0f;
+            const float delay = milliseconds / 1000.0f;
             map_->runAction(Sequence::create(DelayTime::create(delay > 0 ? delay : 0),
                                              CallFunc::create([this, tile] { timerExpired(tile); })));
             if (activeTimers_ == 0 && !getActionByTag(kTickActionTag)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,9 @@ TEST(Monsters, SameSeedRepeatsRandomWalksAndCoinTossesExactly) {
     GameLog second = play("mon_follow", 3, script, 420, "--seed 11");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_GT(first.texts("monster").size(), 40u) << first.trace();
+    // The random walker goes more than one way.
+    const std::vector<std::string> walk = route(first, 1, 100);
+    EXPECT_GE(std::set<std::string>(walk.begin(), walk.end()).size(), 4u) << first.trace();
     EXPECT_EQ(first.trace(), second.trace());
     // The walks come from the seed.
     GameLog other = play("mon_follow", 3, script, 420, "--seed 12");

@@ -152,8 +152,8 @@ TEST(Triggers, WiringMistakesAreReportedAndPlayedAsTheRulesSay) {
              "name\n",
              "murkhollow: level 1: target object \"ghost\" deploys \"Nowhere\", but no tile has that \"DeployName\"; "
              "the tile is cleared\n",
-             "murkhollow: level 1: timer object \"sloppy\" has \"Time\" \"soon\", not a number of milliseconds; it "
-             "runs out at once\n"})
+             "murkhollow: level 1: timer object \"sloppy\" has \"Time\" \"soon\", not a number of milliseconds; it is "
+             "read as 0 ms\n"})
         EXPECT_NE(run.output.find(warning), std::string::npos) << warning << run.output;
     EXPECT_EQ(run.lines("tile"),
               (std::vector<std::string>{"161 tile Objects 2 1 0", "161 tile Objects 4 5 14", "181 tile Objects 1 1 18",
