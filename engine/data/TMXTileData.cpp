@@ -50,7 +50,8 @@ std::string sizeProblem(uint64_t got, uint32_t cells, const char* unit) {
 }  // namespace
 
 bool TMXTileData::begin(const std::string& encoding, const std::string& compression, std::string& problem) {
-    cells_.clear();
+    cellGids_.clear();
+    badCell_.clear();
     if (encoding.empty()) {
         encoding_ = Encoding::Xml;
     } else if (encoding == "csv") {
@@ -81,25 +82,27 @@ bool TMXTileData::begin(const std::string& encoding, const std::string& compress
 
 void TMXTileData::addCell(const std::string& gid) {
     // One more than a layer may hold is enough to know the data is too long.
-    if (cells_.size() <= (1u << 20)) cells_.push_back(gid);
+    if (cellGids_.size() > (1u << 20)) return;
+    uint32_t value = 0;
+    if (!gid.empty() && !parseGid(gid.data(), gid.data() + gid.size(), value) && badCell_.empty()) {
+        badCell_ = "tile " + std::to_string(cellGids_.size()) + " has gid " + quoted(gid) + ", not a tile number";
+    }
+    cellGids_.push_back(value);
 }
 
 bool TMXTileData::finish(const std::string& text, uint32_t cells, std::vector<uint32_t>& gids, std::string& problem) {
     gids.clear();
     if (encoding_ == Encoding::Base64) return finishBase64(text, cells, gids, problem);
     if (encoding_ == Encoding::Xml) {
-        if (cells_.size() != cells) {
-            problem = sizeProblem(cells_.size(), cells, "<tile> elements");
+        if (!badCell_.empty()) {
+            problem = badCell_;
             return false;
         }
-        gids.resize(cells, 0);
-        for (uint32_t i = 0; i < cells; ++i) {
-            const std::string& g = cells_[i];
-            if (!g.empty() && !parseGid(g.data(), g.data() + g.size(), gids[i])) {
-                problem = "tile " + std::to_string(i) + " has gid " + quoted(g) + ", not a tile number";
-                return false;
-            }
+        if (cellGids_.size() != cells) {
+            problem = sizeProblem(cellGids_.size(), cells, "<tile> elements");
+            return false;
         }
+        gids = cellGids_;
         return true;
     }
     // CSV: numbers separated by commas, rows ending in a comma but the last.

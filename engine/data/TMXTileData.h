@@ -36,7 +36,8 @@ private:
 
     Encoding encoding_ = Encoding::Xml;
     Compression compression_ = Compression::None;
-    std::vector<std::string> cells_;
+    std::vector<uint32_t> cellGids_;  // of per-cell data
+    std::string badCell_;             // the first <tile> that is not a tile number
 };
 
 }  // namespace vm

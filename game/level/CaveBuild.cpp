@@ -66,21 +66,14 @@ bool Cave::initWithLevel(int level) {
     level_ = level;
     if (!BaseLayer::init()) return false;
 
-    // The map is read and checked before anything else changes (the saved
-    // highest level among them), so an unusable level leaves no trace.
+    // The map and the sheets are read and checked before anything else
+    // changes (the saved highest level among them), so an unusable level
+    // leaves no trace.
     std::string problem;
     if (!loadMap(problem)) {
         reportUnusable(problem);
         return false;
     }
-
-    seedRandom();
-    UserDefault* defaults = UserDefault::shared();
-    if (level_ > defaults->intFor("MaxLevel", 1)) {
-        defaults->storeInt("MaxLevel", level_);
-        trace::event("maxlevel %d", level_);
-    }
-    for (const char* effect : kEffects) sound::preload(effect);
 
     SpriteFrameCache::shared()->addSpriteFramesWithFile("chars.plist");
     batch_ = SpriteBatchNode::create("chars.png", 29);
@@ -89,6 +82,17 @@ bool Cave::initWithLevel(int level) {
         reportUnusable("the sprite sheet chars.plist (frame down1.png) cannot be read");
         return false;
     }
+    // The display's nodes are made early too: once monsters and the player
+    // run actions, a failure could no longer drop the level cleanly.
+    if (!buildDisplay()) return false;
+
+    seedRandom();
+    UserDefault* defaults = UserDefault::shared();
+    if (level_ > defaults->intFor("MaxLevel", 1)) {
+        defaults->storeInt("MaxLevel", level_);
+        trace::event("maxlevel %d", level_);
+    }
+    for (const char* effect : kEffects) sound::preload(effect);
 
     mapLayer_ = Layer::create();
     mapLayer_->setContentSize(Size(144, 144));
@@ -107,8 +111,6 @@ bool Cave::initWithLevel(int level) {
         }
     }
     batch_->addChild(player_);
-
-    if (!buildDisplay()) return false;
     mapLayer_->addChild(batch_);
 
     showRoomOf(start);

@@ -1,11 +1,13 @@
-// Every built level opens in the Tiled editor, and Tiled's own JSON export
-// holds the same tiles as the engine's reader gives. Needs the "tiled"
-// program (a test dependency); skipped with a message when it is missing.
+// Every built level opens in the Tiled editor, Tiled's own JSON export holds
+// the same tiles as the engine's reader gives, and Tiled re-saves the map as
+// the builder wrote it. Needs the "tiled" program (a test dependency);
+// skipped with a message when it is missing.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <dirent.h>
+#include <sstream>
 
 #include "ContentFiles.h"
 #include "engine/core/AutoreleasePool.h"
@@ -128,41 +130,70 @@ std::vector<uint32_t> jsonLayerGids(const Json& layer, uint32_t cells) {
 
 bool tiledInstalled() { return std::system("command -v tiled >/dev/null 2>&1") == 0; }
 
-std::vector<std::string> builtLevels() {
-    std::vector<std::string> names;
+bool runTiled(const std::string& format, const std::string& map, const std::string& out) {
+    const std::string command = "QT_QPA_PLATFORM=offscreen tiled --export-map " + format + " '" + map + "' '" +
+                                out + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A map's text without the compressed payloads, whose bytes depend on the
+// compressor's version; the tiles in them are compared through the JSON.
+std::string withoutPayloads(const std::string& text) {
+    std::string kept, line;
+    std::istringstream in(text);
+    bool inData = false;
+    while (std::getline(in, line)) {
+        if (line.find("</data>") != std::string::npos) inData = false;
+        if (!inData) kept += line + "\n";
+        if (line.find("<data") != std::string::npos) inData = true;
+    }
+    return kept;
+}
+
+// The built levels and a fixture with objects and properties.
+std::vector<std::string> maps() {
+    std::vector<std::string> paths;
     if (DIR* d = opendir(contentDir().c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".tmx") names.push_back(name);
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".tmx") paths.push_back(contentDir() + "/" + name);
         }
         closedir(d);
     }
-    return names;
+    paths.push_back(std::string(MURK_FIXTURES_DIR) + "/objects/1.tmx");
+    return paths;
 }
 
 }  // namespace
 
-TEST(TiledRoundTrip, ExportedLayersHoldTheTilesTheEngineReads) {
+TEST(TiledRoundTrip, TiledReadsTheTilesTheEngineReadsAndResavesMapsUnchanged) {
     if (!tiledInstalled()) GTEST_SKIP() << "the Tiled editor (\"tiled\") is not installed; round trip not checked";
-    const std::vector<std::string> levels = builtLevels();
-    ASSERT_FALSE(levels.empty()) << "no levels in " << contentDir();
     vm::test::ScratchFolder scratch;
-    for (const std::string& name : levels) {
-        SCOPED_TRACE(name);
-        const std::string map = contentDir() + "/" + name;
-        const std::string out = scratch.path() + name + ".json";
-        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + map + "' '" + out +
-                                    "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::string text;
-        ASSERT_TRUE(readFile(out, text));
-        Json json;
-        ASSERT_TRUE(JsonReader(text).read(json)) << "Tiled's export is not JSON as expected";
+    for (const std::string& map : maps()) {
+        SCOPED_TRACE(map);
+        std::string original, json, resaved;
+        ASSERT_TRUE(readFile(map, original));
+        ASSERT_TRUE(runTiled("json", map, scratch.path() + "map.json"));
+        ASSERT_TRUE(readFile(scratch.path() + "map.json", json));
+        // A copy with its tileset re-saved beside it: the tileset's relative
+        // path stays as it is.
+        const std::string folder = map.substr(0, map.rfind('/') + 1);
+        for (const char* file : {"cave.tsx", "cave.png"}) {
+            std::string bytes;
+            ASSERT_TRUE(readFile(folder + file, bytes)) << file;
+            scratch.write(file, bytes);
+        }
+        scratch.write("map.tmx", original);
+        ASSERT_TRUE(runTiled("tmx", scratch.path() + "map.tmx", scratch.path() + "resaved.tmx"));
+        ASSERT_TRUE(readFile(scratch.path() + "resaved.tmx", resaved));
+        EXPECT_EQ(withoutPayloads(resaved), withoutPayloads(original));
 
+        Json exported;
+        ASSERT_TRUE(JsonReader(json).read(exported)) << "Tiled's export is not JSON as expected";
         vm::TMXMapInfo* info = vm::TMXMapInfo::makeFromFile(map);
         ASSERT_NE(info, nullptr);
         std::vector<const Json*> tileLayers;
-        const Json* layers = json["layers"];
+        const Json* layers = exported["layers"];
         ASSERT_NE(layers, nullptr);
         for (const Json& layer : layers->items)
             if (layer["type"] && layer["type"]->text == "tilelayer") tileLayers.push_back(&layer);
@@ -174,6 +205,6 @@ TEST(TiledRoundTrip, ExportedLayersHoldTheTilesTheEngineReads) {
                       std::vector<uint32_t>(ours->tiles, ours->tiles + ours->cellCount()))
                 << ours->name;
         }
+        vm::AutoreleasePoolStack::destroyShared();
     }
-    vm::AutoreleasePoolStack::destroyShared();
 }

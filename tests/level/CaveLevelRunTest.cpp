@@ -57,30 +57,33 @@ struct GameRun {
 // when fixture is empty) with the keys of script, for frames frames. The
 // saved highest level lives in a folder of this test's own.
 GameRun play(const std::string& fixture, int level, const std::string& script, int frames,
-         const std::string& extra = "") {
-    const std::string input = scratch("input.txt");
+             const std::string& extra = "") {
+    const std::string input = scratch("input.txt"), trace = scratch("trace.txt");
     std::ofstream(input) << script;
     std::string command = "cd '" + gameFolder + "' && XDG_DATA_HOME='" + scratch("data") +
-                          "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --trace -" +
-                          " --level " + std::to_string(level) + " --frames " + std::to_string(frames) + " --input '" +
-                          input + "'";
+                          "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --trace '" + trace +
+                          "' --level " + std::to_string(level) + " --frames " + std::to_string(frames) +
+                          " --input '" + input + "'";
     if (!fixture.empty()) command += " --data-dir '" + fixtures + "/" + fixture + "'";
     command += " " + extra + " 2>&1";
     GameRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-        std::istringstream line(buffer);
-        Event e;
-        if (!(line >> e.frame)) continue;
-        std::getline(line >> std::ws, e.text);
-        run.events.push_back(e);
-    }
+    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        Event e;
+        if (!(fields >> e.frame)) continue;
+        std::getline(fields >> std::ws, e.text);
+        run.events.push_back(e);
+    }
     std::remove(input.c_str());
+    std::remove(trace.c_str());
     return run;
 }
 

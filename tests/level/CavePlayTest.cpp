@@ -57,8 +57,9 @@ struct CavePlay : test::ViewFixture {
         test::ViewFixture::TearDown();
     }
 
-    // Runs level of the fixture folder as the first scene; the test keeps
-    // a reference so the level can be looked at after it is replaced.
+    // Runs level of the fixture folder as the first scene, for one frame;
+    // the test keeps a reference so the level can be looked at after it is
+    // replaced.
     Cave* start(const std::string& fixture, int level) {
         FileUtils::shared()->setSearchRoots({std::string(MURK_FIXTURES_DIR) + "/" + fixture, MURK_CONTENT_DIR_DEFAULT});
         Cave* cave = Cave::create(level);
@@ -68,6 +69,7 @@ struct CavePlay : test::ViewFixture {
         Scene* scene = Scene::create();
         scene->addChild(cave);
         Director::shared()->runFirstScene(scene);
+        frames(1);
         return cave;
     }
     // The title card's 2.5 s and a few frames more.
@@ -238,7 +240,11 @@ TEST_F(CavePlay, HighestLevelReachedIsStoredOnlyWhenHigher) {
     ASSERT_NE(start("cave_exit", 11), nullptr);
     EXPECT_EQ(UserDefault::shared()->intFor("MaxLevel", 1), 11);
     UserDefault::shared()->storeInt("MaxLevel", 12);
-    EXPECT_NE(Cave::create(11), nullptr);
+    Cave* again = Cave::create(11);
+    ASSERT_NE(again, nullptr);
+    // Never shown, so nothing else would stop its title card's action,
+    // which holds the level.
+    again->cleanup();
     EXPECT_EQ(UserDefault::shared()->intFor("MaxLevel", 1), 12);
 }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace mlevel {
@@ -76,8 +77,11 @@ std::string tmxXml(const Level& level, const std::string& tsxFile, int tileSize)
             x << "/>\n";
             continue;
         }
+        // Sorted by name, as Tiled saves them, so a map re-saved there is unchanged.
+        auto properties = o.properties;
+        std::sort(properties.begin(), properties.end());
         x << ">\n   <properties>\n";
-        for (const auto& [key, value] : o.properties)
+        for (const auto& [key, value] : properties)
             x << "    <property name=\"" << escaped(key) << "\" value=\"" << escaped(value) << "\"/>\n";
         x << "   </properties>\n  </object>\n";
     }
