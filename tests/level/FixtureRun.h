@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct Event {
 
 struct GameLog {
     int exitCode = -1;
-    std::string output;  // stdout and stderr together
+    std::string output;  // stdout, then stderr (warnings, sanitizer reports)
     std::vector<Event> events;
 
     // The frame of the first event equal to text at or after from, or -1.
@@ -64,16 +65,17 @@ inline std::string scratch(const std::string& name) {
 // the --input format), for frames frames; extra options are appended. Each
 // run saves its highest level in a folder of its own, so runs repeat.
 inline GameLog play(const std::string& folder, int level, const std::string& script, int frames,
-                const std::string& extra = "") {
+                    const std::string& extra = "") {
     static int runs = 0;
     const std::string input = scratch("input.txt");
     const std::string saved = scratch("data-" + std::to_string(++runs));
+    const std::string errors = scratch("stderr.txt");
     std::ofstream(input) << script;
     const std::string command = std::string("cd '") + MURK_CONTENT_DIR_DEFAULT + "' && XDG_DATA_HOME='" + saved +
                                 "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --trace -" +
                                 " --level " + std::to_string(level) + " --frames " + std::to_string(frames) +
                                 " --input '" + input + "' --data-dir '" + MURK_FIXTURES_DIR + "/" + folder + "' " +
-                                extra + " 2>&1";
+                                extra + " 2>'" + errors + "'";
     GameLog run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -88,6 +90,11 @@ inline GameLog play(const std::string& folder, int level, const std::string& scr
     }
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Only stdout holds trace lines: a sanitizer's summary on stderr may
+    // begin with a number too.
+    std::ifstream stderrText(errors);
+    run.output += std::string(std::istreambuf_iterator<char>(stderrText), std::istreambuf_iterator<char>());
+    std::remove(errors.c_str());
     std::remove(input.c_str());
     std::error_code ignored;
     std::filesystem::remove_all(saved, ignored);
