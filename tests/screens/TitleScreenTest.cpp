@@ -1,5 +1,6 @@
-// The title screen's buttons table, played through the real game: keys from
-// an input script, what happened read from the trace (sounds and screens).
+// The title screen through the real game: its buttons table played with keys
+// from an input script and read from the trace (sounds and screens), its
+// layout read back from the window.
 #include <gtest/gtest.h>
 
 #include <optional>
