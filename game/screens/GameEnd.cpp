@@ -40,9 +40,11 @@ GameEnd* GameEnd::create() {
 bool GameEnd::init() {
     if (!BaseLayer::init()) return false;
     LayerColor* background = LayerColor::create();
+    if (!background) return false;
     skipHint_ = screencontent::label("Press Start to skip", "miniwhitefont.fnt", 160, kTextAlignmentRight);
+    if (!skipHint_) return false;
     closing_ = screencontent::label("THANK YOU FOR PLAYING!", "whitefont.fnt", 150, kTextAlignmentCenter);
-    if (!background || !skipHint_ || !closing_) return false;
+    if (!closing_) return false;
     background->setColor(palette::darkest);
     background->setOpacity(255);
     skipHint_->setAnchorPoint(Point(1, 0));

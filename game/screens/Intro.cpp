@@ -63,7 +63,8 @@ bool Intro::init() {
             {DelayTime::create(start), fadeStep(palette::dark), DelayTime::create(0.25f), fadeStep(palette::light),
              DelayTime::create(0.25f), fadeStep(palette::lightest), DelayTime::create(12 - start),
              fadeStep(palette::light), DelayTime::create(0.25f), fadeStep(palette::dark), DelayTime::create(0.25f),
-             fadeStep(palette::darkest), DelayTime::create(0.25f), CallFunc::create(this, callfunc_callback(&Intro::lineFinished))}));
+             fadeStep(palette::darkest), DelayTime::create(0.25f),
+             CallFunc::create(this, callfunc_callback(&Intro::lineFinished))}));
     }
     return true;
 }

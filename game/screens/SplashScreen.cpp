@@ -28,9 +28,11 @@ bool SplashScreen::init() {
     if (!BaseLayer::init()) return false;
     if (!screencontent::loadSheet("logos.plist")) return false;
     LayerColor* background = LayerColor::create(palette::opaque(palette::darkest));
+    if (!background) return false;
     Sprite* first = screencontent::frameSprite("sprint_logo.png", "logos.plist");
+    if (!first) return false;
     Sprite* second = screencontent::frameSprite("orv_logo.png", "logos.plist");
-    if (!background || !first || !second) return false;
+    if (!second) return false;
     first->getTexture()->setAliasTexParameters();
     first->setPosition(logoStart);
     second->setPosition(logoStart);

@@ -54,20 +54,20 @@ bool TitleScreen::init() {
 }
 
 bool TitleScreen::buildNodes() {
+    // One message for the first file that fails, not one per node built from it.
     Sprite* background = screencontent::imageSprite("bg_menu.png");
+    if (!background) return false;
     Sprite* logo = screencontent::frameSprite("game_logo.png", "logos.plist");
-    pressStartLabel_ = screencontent::label("PRESS START", font, 160, kTextAlignmentCenter);
-    startGameLabel_ = screencontent::label("Start game", font, 160, kTextAlignmentCenter);
-    creditsLabel_ = screencontent::label("Credits", font, 160, kTextAlignmentCenter);
-    levelCaption_ = screencontent::label("Level", font, 78, kTextAlignmentRight);
-    levelNumberLabel_ = screencontent::label("1", font, 78, kTextAlignmentLeft);
+    if (!logo) return false;
+    if (!(pressStartLabel_ = screencontent::label("PRESS START", font, 160, kTextAlignmentCenter))) return false;
+    if (!(startGameLabel_ = screencontent::label("Start game", font, 160, kTextAlignmentCenter))) return false;
+    if (!(creditsLabel_ = screencontent::label("Credits", font, 160, kTextAlignmentCenter))) return false;
+    if (!(levelCaption_ = screencontent::label("Level", font, 78, kTextAlignmentRight))) return false;
+    if (!(levelNumberLabel_ = screencontent::label("1", font, 78, kTextAlignmentLeft))) return false;
     SpriteBatchNode* arrows = SpriteBatchNode::create("chars.png", 29);
-    if (!arrows) screencontent::reportUnusable("chars.png");
-    arrowUp_ = screencontent::frameSprite("arrowup.png", "chars.plist");
-    arrowDown_ = screencontent::frameSprite("arrowdown.png", "chars.plist");
-    if (!background || !logo || !pressStartLabel_ || !startGameLabel_ || !creditsLabel_ || !levelCaption_ ||
-        !levelNumberLabel_ || !arrows || !arrowUp_ || !arrowDown_)
-        return false;
+    if (!arrows) return screencontent::reportUnusable("chars.png");
+    if (!(arrowUp_ = screencontent::frameSprite("arrowup.png", "chars.plist"))) return false;
+    if (!(arrowDown_ = screencontent::frameSprite("arrowdown.png", "chars.plist"))) return false;
 
     background->setAnchorPoint(Point(0, 0));
     background->setPosition(0, 0);

@@ -45,6 +45,8 @@ inline PixelBox boxOf(const vm::FrameCapture& frame, const PixelBox& area,
     return box;
 }
 
-inline bool sameColour(const uint8_t* rgba, vm::Color3B c) { return rgba[0] == c.r && rgba[1] == c.g && rgba[2] == c.b; }
+inline bool sameColour(const uint8_t* rgba, vm::Color3B c) {
+    return rgba[0] == c.r && rgba[1] == c.g && rgba[2] == c.b;
+}
 
 }  // namespace murk::test

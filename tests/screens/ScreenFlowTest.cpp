@@ -70,8 +70,10 @@ TEST_F(ScreenFlow, ScreenWhoseContentCannotBeUsedIsNotShown) {
         data.write(c.damaged, "not what it should be\n");
         ASSERT_EQ(game.runWithScreenshot(c.frames, c.script, "--data-dir '" + data.path() + "'"), 0)
             << game.output();
-        EXPECT_NE(game.output().find(std::string("missing or damaged: ") + c.damaged), std::string::npos)
-            << game.output();
+        const std::string message = std::string("missing or damaged: ") + c.damaged;
+        const size_t first = game.output().find(message);
+        EXPECT_NE(first, std::string::npos) << game.output();
+        EXPECT_EQ(game.output().find(message, first + 1), std::string::npos) << "said once\n" << game.output();
         EXPECT_EQ(game.screensAndMusic(), c.screens);
         EXPECT_EQ(game.traceFrom(352), c.after);
         EXPECT_EQ(game.frame().width, 320) << "frames go on being drawn";

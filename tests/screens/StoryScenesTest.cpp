@@ -126,7 +126,8 @@ TEST_F(StoryScenes, IntroLinesLightUpInTurnGoDarkTogetherThenLevelOneStarts) {
     std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         return std::stoul(a) < std::stoul(b);
     });
-    EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>()) << "the hint stays P1, the background P0";
+    EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>())
+        << "the hint stays P1, the background P0";
     EXPECT_EQ(traceLines(), (std::vector<std::string>{std::to_string(frameAfter(0, 13.25)) + " screen Cave 1"}));
 }
 
@@ -159,7 +160,8 @@ std::vector<std::string> gameEndStory(uint32_t until) {
             if (drawnAt(t) <= until) expected.push_back(change(t, line, state));
     }
     for (auto [t, state] : {std::pair{11.5, "shown P1"}, {11.75, "shown P2"}, {12.0, "shown P3"}})
-        for (int k = 1; k <= 4 && drawnAt(t) <= until; ++k) expected.push_back(change(t, "line" + std::to_string(k), state));
+        for (int k = 1; k <= 4 && drawnAt(t) <= until; ++k)
+            expected.push_back(change(t, "line" + std::to_string(k), state));
     std::stable_sort(expected.begin(), expected.end(),
                      [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
     return expected;
@@ -186,7 +188,8 @@ TEST_F(StoryScenes, GameEndPlaysToItsEndThenTheSplashWithTheSongPlayingOn) {
     // The fourth line's end counts as Start: lines and hint go, the closing
     // text comes 0.25 s later.
     for (const std::string node : {"hint", "line1", "line2", "line3", "line4"})
-        expected.push_back(std::to_string(drawnAt(12.25)) + " " + node + (node == "hint" ? " hidden P2" : " hidden P3"));
+        expected.push_back(std::to_string(drawnAt(12.25)) + " " + node +
+                           (node == "hint" ? " hidden P2" : " hidden P3"));
     addClosing(expected, drawnAt(12.5));
     EXPECT_EQ(mismatches(watch.changes, expected), std::vector<std::string>());
     EXPECT_EQ(traceLines(), (std::vector<std::string>{"0 music song_gameend.wav",

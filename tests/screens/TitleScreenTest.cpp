@@ -1,5 +1,6 @@
-// The title screen's buttons table, played through the real game: keys from
-// an input script, what happened read from the trace (sounds and screens).
+// The title screen through the real game: its buttons table played with keys
+// from an input script and read from the trace (sounds and screens), its
+// layout read back from the window.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -69,7 +70,9 @@ TEST(TitleScreen, ButtonsTable) {
         {"a MaxLevel that is no number counts as 1", std::string("lots"), {"Return", "L"}, startsStoryAtOnce},
         {"MaxLevel 20: the selector starts on 12; Select acts as A", std::string("20"),
          {"Return", "Backspace", "Backspace"},
-         [](Expected& e) { e.at(0, selectSfx).at(1, selectSfx).at(2, selectSfx).at(2, "music stop").at(2, "screen Cave 12"); }},
+         [](Expected& e) {
+             e.at(0, selectSfx).at(1, selectSfx).at(2, selectSfx).at(2, "music stop").at(2, "screen Cave 12");
+         }},
         {"MaxLevel 20 offers 1 to 12 and the edges are silent", std::string("20"),
          {"Return", "Space", "Down", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "W",
           "Space"},
@@ -82,14 +85,19 @@ TEST(TitleScreen, ButtonsTable) {
          {"Up", "Left", "Return", "Up", "Left", "Right", "Down", "Down", "S", "Right", "Up", "Up"},
          [](Expected& e) { e.at(2, selectSfx).at(6, moveSfx).at(10, moveSfx); }},
         {"B steps back one state and keeps the chosen level", std::string("5"),
-         {"Escape", "Return", "Space", "Up", "Escape", "Escape", "K", "Return", "Down", "Z", "Return", "Space", "Space"},
+         {"Escape", "Return", "Space", "Up", "Escape", "Escape", "K", "Return", "Down", "Z", "Return", "Space",
+          "Space"},
          [](Expected& e) {
-             e.at(1, selectSfx).at(2, selectSfx).at(3, moveSfx).at(4, backSfx).at(5, backSfx);  // level 4, back to the prompt
-             e.at(7, selectSfx).at(8, moveSfx).at(9, backSfx);                           // Credits, back to the prompt
+             // Level 4 chosen, then back to the prompt; B there is silent.
+             e.at(1, selectSfx).at(2, selectSfx).at(3, moveSfx).at(4, backSfx).at(5, backSfx);
+             // "Credits", back to the prompt.
+             e.at(7, selectSfx).at(8, moveSfx).at(9, backSfx);
              e.at(10, selectSfx).at(11, selectSfx).at(12, selectSfx).at(12, "music stop").at(12, "screen Cave 4");
          }},
         {"level 3 stops the title song before the level", std::string("3"), {"Return", "Space", "Return"},
-         [](Expected& e) { e.at(0, selectSfx).at(1, selectSfx).at(2, selectSfx).at(2, "music stop").at(2, "screen Cave 3"); }},
+         [](Expected& e) {
+             e.at(0, selectSfx).at(1, selectSfx).at(2, selectSfx).at(2, "music stop").at(2, "screen Cave 3");
+         }},
         {"Credits is the second menu entry", std::nullopt, {"Return", "Down", "Space"},
          [](Expected& e) { e.at(0, selectSfx).at(1, moveSfx).at(2, selectSfx).at(2, "screen Credits"); }},
     };
