@@ -4,7 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/EGLView.h"
 #include "engine/render/Scene.h"
-#include "game/SplashScreen.h"
+#include "game/screens/SplashScreen.h"
 #include "game/Trace.h"
 #include "game/level/Cave.h"
 

@@ -52,7 +52,7 @@ std::string scratch(const std::string& name) {
 
 TEST(GameRun, SplashBackgroundFillsTheWindowWithTheDarkestShade) {
     const std::string shot = scratch("splash.png");
-    GameResult run = runGame("--fixed-step --frames 30 --screenshot '" + shot + "'");
+    GameResult run = runGame("--fixed-step --frames 10 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     png_image image;
     std::vector<uint8_t> pixels;

@@ -1,0 +1,108 @@
+// The whole game played from launch in one run: the menus, the opening
+// story, the twelve levels by their recorded solutions, the ending, and
+// back to the splash screen.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
+
+// At the fixed step of 60 frames a second. The title comes at frame 325;
+// Start opens its menu, A on "Start game" begins the opening story, which
+// hands over to level 1 after 13.25 s.
+const char* const kMenus = "340 press Return\n350 press Space\n";
+constexpr int kFirstLevelFrame = 351 + 795;
+// A solution ends with a 0.22 s step onto the exit, which the game reaches
+// 14 frames after the key; the next level follows 1.46 s after arrival.
+constexpr int kLastStepFrames = 14;
+constexpr int kNextLevelFrames = 88;
+// The ending is shown 0.2 s after the last exit and returns to the splash
+// screen 20.75 s later.
+constexpr int kEndingFrames = 12 + 1245;
+
+// The key lines of a level's input script, shifted to start at `start`;
+// `last` receives the shifted frame of the last one.
+std::string shiftedScript(int level, int start, int& last) {
+    std::ifstream in(gameFolder + "/solutions/" + std::to_string(level) + ".input");
+    std::string line, out;
+    last = -1;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int frame = 0;
+        std::string action, key;
+        if (!(words >> frame >> action >> key)) continue;
+        last = start + frame;
+        out += std::to_string(last) + " " + action + " " + key + "\n";
+    }
+    return out;
+}
+
+std::string runGame(const std::string& script, int frames, int& exitCode) {
+    const std::string scratch = ::testing::TempDir() + "murk-whole-game-" + std::to_string(getpid());
+    const std::string input = scratch + ".input";
+    std::ofstream(input) << script;
+    const std::string command = "cd '" + gameFolder + "' && XDG_DATA_HOME='" + scratch +
+                                "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --seed 1" +
+                                " --input '" + input + "' --frames " + std::to_string(frames) + " --trace - 2>&1";
+    std::string trace;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return trace;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) trace += buffer;
+    const int status = pclose(pipe);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::remove(input.c_str());
+    return trace;
+}
+
+// The events after the frame number of each trace line starting with one
+// of the prefixes, in order.
+std::vector<std::string> events(const std::string& trace, const std::vector<std::string>& prefixes) {
+    std::vector<std::string> found;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        const std::string event = line.substr(blank + 1);
+        for (const std::string& prefix : prefixes)
+            if (event.compare(0, prefix.size(), prefix) == 0) found.push_back(event);
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(WholeGame, FromLaunchThroughEveryLevelAndTheEndingBackToTheSplash) {
+    std::string script = kMenus;
+    int levelStart = kFirstLevelFrame;
+    for (int level = 1; level <= 12; ++level) {
+        int lastKey = -1;
+        script += shiftedScript(level, levelStart, lastKey);
+        ASSERT_GT(lastKey, levelStart) << "no solution for level " << level;
+        levelStart = lastKey + kLastStepFrames + kNextLevelFrames;
+    }
+    // levelStart is now where a thirteenth level would begin.
+    const int frames = levelStart - kNextLevelFrames + kEndingFrames + 30;
+
+    int exitCode = -1;
+    const std::string trace = runGame(script, frames, exitCode);
+    ASSERT_EQ(exitCode, 0) << trace;
+
+    std::vector<std::string> expected = {"screen Splash", "screen Title", "screen Intro"};
+    for (int level = 1; level <= 12; ++level) {
+        expected.push_back("screen Cave " + std::to_string(level));
+        expected.push_back("levelend " + std::to_string(level));
+    }
+    expected.push_back("screen GameEnd");
+    expected.push_back("screen Splash");
+    EXPECT_EQ(events(trace, {"screen", "levelend", "hurt"}), expected) << trace;
+}

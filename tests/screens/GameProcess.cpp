@@ -1,0 +1,95 @@
+#include "tests/screens/GameProcess.h"
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace murk::test {
+
+std::string contentFolder() {
+    const char* folder = std::getenv("MURK_CONTENT_DIR");
+    return folder && *folder ? folder : MURK_CONTENT_DIR_DEFAULT;
+}
+
+std::string sourceFolder() { return MURK_SOURCE_DIR_DEFAULT; }
+
+vm::FrameCapture readPng(const std::string& path) {
+    vm::FrameCapture capture;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return capture;
+    image.format = PNG_FORMAT_RGBA;
+    capture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, capture.pixels.data(), 0, nullptr)) {
+        capture.pixels.clear();
+        return capture;
+    }
+    capture.width = static_cast<int>(image.width);
+    capture.height = static_cast<int>(image.height);
+    return capture;
+}
+
+void GameProcess::storeMaxLevel(const std::string& text) {
+    scratch_.write("data/murkhollow/UserDefault.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n    <MaxLevel>" + text +
+                       "</MaxLevel>\n</userDefaultRoot>\n");
+}
+
+int GameProcess::run(uint32_t frames, const std::string& script, const std::string& extra) {
+    std::string arguments = "--fixed-step --seed 1 --frames " + std::to_string(frames) + " --trace '" +
+                            folder() + "trace.txt'";
+    if (!script.empty()) {
+        scratch_.write("input.txt", script);
+        arguments += " --input '" + folder() + "input.txt'";
+    }
+    if (!extra.empty()) arguments += " " + extra;
+    // No message box may wait for a click in an unattended run.
+    const std::string command = "cd '" + contentFolder() + "' && SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 " +
+                                "XDG_DATA_HOME='" + folder() + "data' ./murkhollow " + arguments + " 2>&1";
+    output_.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) output_ += buffer;
+    const int status = pclose(pipe);
+
+    trace_.clear();
+    std::istringstream lines(scratch_.read("trace.txt"));
+    for (std::string line; std::getline(lines, line);) trace_.push_back(line);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int GameProcess::runWithScreenshot(uint32_t frames, const std::string& script, const std::string& extra) {
+    const int code = run(frames, script, extra + " --screenshot '" + folder() + "shot.png'");
+    frame_ = readPng(folder() + "shot.png");
+    return code;
+}
+
+std::vector<std::string> GameProcess::traceFrom(uint32_t frame) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : trace_)
+        if (std::strtoul(line.c_str(), nullptr, 10) >= frame) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> GameProcess::screensAndMusic() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : trace_) {
+        const size_t event = line.find(' ') + 1;
+        if (line.compare(event, 7, "screen ") == 0 || line.compare(event, 6, "music ") == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+bool GameProcess::traced(const std::string& line) const {
+    for (const std::string& each : trace_)
+        if (each == line) return true;
+    return false;
+}
+
+}  // namespace murk::test
