@@ -1,7 +1,5 @@
 #include "engine/data/TMXMapInfo.h"
 
-#include <tinyxml2.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -70,16 +68,6 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Why bytes are not a well-formed XML document, or empty when they are.
-std::string xmlProblem(const char* bytes, size_t length) {
-    tinyxml2::XMLDocument document;
-    if (document.Parse(bytes, length) == tinyxml2::XML_SUCCESS) return {};
-    std::string problem = "not well-formed XML (";
-    problem += document.ErrorName();
-    problem += " at line " + std::to_string(document.ErrorLineNum()) + ")";
-    return problem;
-}
-
 template <typename T>
 T* lastOf(Array* array) {
     return array ? static_cast<T*>(array->last()) : nullptr;
@@ -146,11 +134,8 @@ bool TMXMapInfo::initWithXML(const char* xml, size_t length, const std::string& 
     SaxReader reader;
     reader.init("UTF-8");
     reader.setDelegator(this);
-    reader.parseBytes(xml, length);
-    if (error_.empty() && !mapSeen_) {
-        error_ = xmlProblem(xml, length);
-        if (error_.empty()) error_ = "no <map> element";
-    }
+    if (!reader.parseBytes(xml, length)) fail(reader.problem());
+    if (!mapSeen_) fail("no <map> element");
     if (error_.empty()) checkTiles();
     return error_.empty();
 }
@@ -184,10 +169,8 @@ bool TMXMapInfo::parseFileInto(const std::string& path) {
     SaxReader reader;
     reader.init("UTF-8");
     reader.setDelegator(this);
-    reader.parseBytes(reinterpret_cast<const char*>(bytes), size);
-    std::string problem = error_.empty() ? xmlProblem(reinterpret_cast<const char*>(bytes), size) : "";
+    if (!reader.parseBytes(reinterpret_cast<const char*>(bytes), size)) fail(reader.problem());
     delete[] bytes;
-    if (!problem.empty()) fail(problem);
     return error_.empty();
 }
 
