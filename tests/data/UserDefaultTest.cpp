@@ -232,3 +232,30 @@ TEST_F(UserDefaultTest, ASaveThatCannotBeReadIsLeftAloneAndReportedOnce) {
         EXPECT_EQ(folderNames(), std::vector<std::string>{"UserDefault.xml"});
     }
 }
+
+TEST_F(UserDefaultTest, TheNextSaveClearsWhatInterruptedSavesLeftAndNothingElse) {
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 3));
+    // Names that only look like leftovers stay.
+    const std::vector<std::string> others = {"Other.xml.tmp-ABCDEF", "UserDefault.xml", "UserDefault.xml.tmp-ABCDEFG",
+                                             "UserDefault.xml.tmp-a_b-cd", "UserDefault.xml.tmp-notes"};  // sorted
+    for (const std::string& name : others)
+        if (name != "UserDefault.xml") scratch.write(folder().substr(scratch.path().size()) + name, "x");
+
+    // Each child is killed part way through its save (SIGXFSZ once it writes
+    // past 10 bytes), as by a crash, and leaves its temporary file.
+    for (int i = 0; i < 3; ++i) {
+        const int status = inChildProcess([] {
+            const rlimit limit{10, 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            UserDefault::shared()->storeInt("MaxLevel", 12);
+            return 0;
+        });
+        EXPECT_EQ(status, 255);  // killed, not exited
+        EXPECT_EQ(folderNames().size(), others.size() + 1) << "one leftover at most: each save clears the last";
+    }
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 3);
+
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 4));
+    EXPECT_EQ(folderNames(), others);
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 4);
+}
