@@ -53,6 +53,8 @@ GlyphRun placeGlyphs(const BMFontConfiguration& font, const std::u16string& text
         if (c == u'\n') {
             x = 0;
             y -= lineHeight;
+            // Kerning pairs neighbours on one line, never across the break.
+            previous = 0xFFFF;
             continue;
         }
         const BMFontConfiguration::CharDef* def = font.hasCharacter(c) ? font.charDef(c) : nullptr;
