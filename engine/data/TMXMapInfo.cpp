@@ -189,7 +189,12 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         TMXTilesetInfo* tileset = lastOf<TMXTilesetInfo>(tilesets_);
         if (openTilesets_ == 0 || openTiles_ > 0 || !tileset) return;
         std::string relative;
-        pathFor(attribute(attributes, "source"), tileset->imagePath, relative);
+        if (!pathFor(attribute(attributes, "source"), tileset->imagePath, relative)) return;
+        readTransparentColor(*tileset, attribute(attributes, "trans"));
+    } else if (std::strcmp(name, "tileoffset") == 0) {
+        TMXTilesetInfo* tileset = lastOf<TMXTilesetInfo>(tilesets_);
+        if (openTilesets_ == 0 || openTiles_ > 0 || !tileset) return;
+        readTileOffset(*tileset, attributes);
     } else if (std::strcmp(name, "tile") == 0) {
         ++openTiles_;
         startTile(attributes);
@@ -232,6 +237,9 @@ void TMXMapInfo::startMap(const char** attributes) {
         orientation_ = Isometric;
     } else if (orientation == "hexagonal") {
         orientation_ = Hexagonal;
+    } else if (orientation == "staggered") {
+        fail("staggered maps are not supported; save the map as orthogonal");
+        return;
     } else {
         orientation_ = Orthogonal;
     }
@@ -333,6 +341,34 @@ void TMXMapInfo::startTileset(const char** attributes) {
     tileset->spacing = uint32_t(values[2]);
     tileset->margin = uint32_t(values[3]);
     tileset->tileCount = uint32_t(values[4]);
+}
+
+void TMXMapInfo::readTransparentColor(TMXTilesetInfo& tileset, std::string text) {
+    if (text.empty()) return;
+    const std::string written = text;
+    if (text[0] == '#') text.erase(0, 1);
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        fail("tileset " + quoted(tileset.name) + " has a transparent colour " + quoted(written) +
+             " that is not six hex digits");
+        return;
+    }
+    tileset.hasTransparentColor = true;
+    tileset.transparentColor = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+void TMXMapInfo::readTileOffset(TMXTilesetInfo& tileset, const char** attributes) {
+    double xy[2] = {0, 0};
+    const char* keys[2] = {"x", "y"};
+    for (int i = 0; i < 2; ++i) {
+        std::string text = attribute(attributes, keys[i]);
+        if (text.empty()) continue;
+        if (!parseNumber(text, xy[i]) || std::fabs(xy[i]) > kMaxTileSide) {
+            fail("tileset " + quoted(tileset.name) + " has a tile offset " + keys[i] + " " + quoted(text) +
+                 " that is not a number in -" + std::to_string(kMaxTileSide) + ".." + std::to_string(kMaxTileSide));
+            return;
+        }
+    }
+    tileset.tileOffset = Point(float(xy[0]), float(xy[1]));
 }
 
 void TMXMapInfo::startTile(const char** attributes) {

@@ -95,6 +95,8 @@ private:
     void startMap(const char** attributes);
     void startTileset(const char** attributes);
     void startTile(const char** attributes);
+    void readTransparentColor(TMXTilesetInfo& tileset, std::string text);
+    void readTileOffset(TMXTilesetInfo& tileset, const char** attributes);
     void startLayer(const char** attributes);
     void startData(const char** attributes);
     void startObject(const char** attributes);

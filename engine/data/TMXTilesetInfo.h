@@ -27,6 +27,13 @@ public:
     Size imageSize;
     // "tilecount" of the file, 0 when it does not say.
     uint32_t tileCount = 0;
+    // <tileoffset>: where its tiles are drawn relative to their cell, in
+    // pixels, y down as in the file.
+    Point tileOffset;
+    // The image's "trans" colour key (0xRRGGBB): pixels of that colour are
+    // drawn transparent.
+    bool hasTransparentColor = false;
+    uint32_t transparentColor = 0;
 
     // The pixel rectangle of gid's tile in the tileset image (flag bits are
     // ignored). An image narrower than one tile is taken as one column.

@@ -209,8 +209,7 @@ TEST_F(TMXMapInfoTest, ReadsOrientationsAndVisibilityAsTheEditorMeansThem) {
         int32_t expected;
     } cases[] = {{"orthogonal", TMXMapInfo::Orthogonal},
                  {"isometric", TMXMapInfo::Isometric},
-                 {"hexagonal", TMXMapInfo::Hexagonal},
-                 {"staggered", TMXMapInfo::Orthogonal}};
+                 {"hexagonal", TMXMapInfo::Hexagonal}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         TmxMap map = caveMap();
@@ -276,6 +275,14 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
         {"per-tile XML data", edit(good, "encoding=\"base64\" compression=\"zlib\"", ""), "\"xml\""},
         {"unknown compression", edit(good, "compression=\"zlib\"", "compression=\"zstd\""), "zstd"},
         {"infinite map", edit(good, "infinite=\"0\"", "infinite=\"1\""), "infinite"},
+        {"staggered map", edit(good, "orientation=\"orthogonal\"", "orientation=\"staggered\""),
+         "staggered maps are not supported"},
+        {"colour key not hex", edit(good, "<image source=\"cave.png\"", "<image source=\"cave.png\" trans=\"pink\""),
+         "transparent colour \"pink\""},
+        {"tile offset not a number", edit(good, "<image source=\"cave.png\"", "<tileoffset x=\"a\"/><image source=\"cave.png\""),
+         "tile offset x \"a\""},
+        {"backslash in an image name", edit(good, "source=\"cave.png\"", "source=\"sets\\cave.png\""),
+         "not a file inside"},
         {"zero tile width", edit(good, "tilewidth=\"16\"", "tilewidth=\"0\""), "tilewidth"},
         {"map too wide", edit(good, "width=\"10\"", "width=\"99999\""), "width"},
         {"map size not a number", edit(good, "height=\"9\"", "height=\"nine\""), "nine"},

@@ -303,6 +303,59 @@ TEST_F(TileMapTest, EmptyLayerDrawsTilesPlacedLater) {
     EXPECT_EQ(cell(4, 4), kGreen);
 }
 
+TEST_F(TileMapTest, TransparentColourAndTileOffsetDrawAsTheEditorDoes) {
+    // Green floor under a layer holding the marker tile (yellow | cyan over a
+    // magenta half) and a blue tile.
+    auto twoLayers = [](TmxTileset tiles) {
+        TmxMap map;
+        map.tilesets.push_back(tiles);
+        TmxLayer floor = TmxLayer::filled("Floor", 10, 9, Green);
+        TmxLayer things = TmxLayer::filled("Things", 10, 9, 0);
+        things.at(1, 1) = Marker;
+        things.at(4, 4) = Blue;
+        map.layers = {floor, things};
+        return map;
+    };
+    // Layers share one tileset, so the offset and the colour key reach both;
+    // the floor fills the whole map, so only the things are checked.
+    TmxTileset plain = TmxTileset::embedded("cave", 1, "tiles.png", 64, 32);
+    TmxTileset keyed = plain;
+    keyed.trans = "ff00ff";
+    TmxTileset shifted = plain;
+    shifted.tileOffsetX = 4;
+    shifted.tileOffsetY = 2;  // down in the file
+
+    // Drawn without a key first: the keyed image must not replace the plain one.
+    TMXTiledMap* unkeyed = load(twoLayers(plain));
+    ASSERT_NE(unkeyed, nullptr);
+    draw(unkeyed);
+    EXPECT_EQ(at(16 + 4, 112 + 4), kMagenta);
+
+    TMXTiledMap* transparent = load(twoLayers(keyed), "keyed.tmx");
+    ASSERT_NE(transparent, nullptr);
+    draw(transparent);
+    EXPECT_EQ(at(16 + 4, 112 + 12), kYellow);
+    EXPECT_EQ(at(16 + 12, 112 + 12), kCyan);
+    EXPECT_EQ(at(16 + 4, 112 + 4), kGreen);  // the magenta half shows the floor
+    EXPECT_EQ(at(16 + 12, 112 + 4), kGreen);
+    draw(unkeyed);
+    EXPECT_EQ(at(16 + 4, 112 + 4), kMagenta);
+
+    // The blue tile of cell (4, 4) spans x 64..80, y 64..80 (y up); moved 4
+    // right and 2 down, its left and top strips show what lies beneath.
+    TMXTiledMap* offset = load(twoLayers(shifted), "offset.tmx");
+    ASSERT_NE(offset, nullptr);
+    draw(offset);
+    EXPECT_EQ(at(64 + 4.5f, 64 + 8), kBlue);
+    EXPECT_EQ(at(80 + 3.5f, 64 + 8), kBlue);
+    EXPECT_EQ(at(64 + 3.5f, 64 + 8), kGreen);
+    EXPECT_EQ(at(80 + 4.5f, 64 + 8), kGreen);
+    EXPECT_EQ(at(64 + 8, 80 - 2.5f), kBlue);
+    EXPECT_EQ(at(64 + 8, 64 - 1.5f), kBlue);
+    EXPECT_EQ(at(64 + 8, 80 - 1.5f), kGreen);
+    EXPECT_EQ(at(64 + 8, 64 - 2.5f), kGreen);
+}
+
 TEST_F(TileMapTest, RefusesMapsItCannotDrawWithOneLineNamingTheMap) {
     TmxMap mixed = levelMap();
     mixed.tilesets.push_back(TmxTileset::embedded("more", 9, "tiles.png", 64, 32));
