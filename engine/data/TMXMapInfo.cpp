@@ -131,6 +131,7 @@ bool TMXMapInfo::initWithXML(const char* xml, size_t length, const std::string& 
         error_ = "the map file is empty";
         return false;
     }
+    findContentTop();
     SaxReader reader;
     reader.init("UTF-8");
     reader.setDelegator(this);
@@ -145,13 +146,29 @@ void TMXMapInfo::fail(const std::string& problem) {
     error_ = tilesetFileDepth_ > 0 ? "tileset file " + quoted(currentFile_) + ": " + problem : problem;
 }
 
+void TMXMapInfo::findContentTop() {
+    const std::string mapFolder = folderOf(mapPath_);
+    contentTop_ = mapFolder;
+    currentFolder_.clear();
+    if (mapFolder.empty() || mapFolder.find("/./") != std::string::npos || mapFolder.find("/../") != std::string::npos)
+        return;
+    for (const std::string& root : FileUtils::shared()->searchRoots()) {
+        if (root.empty() || root.back() != '/' || mapFolder.compare(0, root.size(), root) != 0) continue;
+        if (root.size() < contentTop_.size()) {
+            contentTop_ = root;
+            currentFolder_ = mapFolder.substr(root.size());
+        }
+    }
+    mapFolderInTop_ = currentFolder_;
+}
+
 bool TMXMapInfo::pathFor(const std::string& source, std::string& fullPath, std::string& relative) {
     if (!joinContainedPath(currentFolder_, source, relative)) {
-        fail(quoted(source) + " is not a file inside the map's folder");
+        fail(quoted(source) + " is not a file inside the game's content folders");
         return false;
     }
-    if (mapPath_.find('/') != std::string::npos) {
-        fullPath = folderOf(mapPath_) + relative;
+    if (!contentTop_.empty()) {
+        fullPath = contentTop_ + relative;
     } else {
         fullPath = resourceFolder_.empty() ? relative : resourceFolder_ + "/" + relative;
     }
@@ -288,7 +305,10 @@ void TMXMapInfo::startTileset(const char** attributes) {
         pendingFirstGid_ = uint32_t(firstGid);
         std::string savedFolder = currentFolder_;
         currentFolder_ = folderOf(relative);
-        currentFile_ = relative;
+        // Named as the map names it, from the map's own folder.
+        currentFile_ = relative.compare(0, mapFolderInTop_.size(), mapFolderInTop_) == 0
+                           ? relative.substr(mapFolderInTop_.size())
+                           : relative;
         ++tilesetFileDepth_;
         bool read = parseFileInto(FileUtils::shared()->resolvePath(fullPath));
         --tilesetFileDepth_;

@@ -333,9 +333,10 @@ TEST_F(TMXMapInfoTest, RefusesBrokenTilesetFilesNamingThem) {
         {"not XML", "<tileset", "\"sets/items.tsx\": not well-formed XML"},
         {"no tileset", "<?xml version=\"1.0\"?>\n<other/>\n", "has no <tileset>"},
         {"names another tileset file", "<tileset firstgid=\"1\" source=\"items.tsx\"/>", "another tileset file"},
-        {"image outside the folder", "<tileset name=\"i\" tilewidth=\"16\" tileheight=\"16\">"
-                                     "<image source=\"../../i.png\"/></tileset>",
-         "../../i.png"},
+        // maps/sets/../../../ leaves the content folder.
+        {"image outside the content folder", "<tileset name=\"i\" tilewidth=\"16\" tileheight=\"16\">"
+                                             "<image source=\"../../../i.png\"/></tileset>",
+         "\"../../../i.png\" is not a file inside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 
 #include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
 #include "engine/data/TMXObjectGroup.h"
 #include "engine/render/GLStateCache.h"
@@ -303,7 +304,7 @@ TEST_F(TileMapTest, EmptyLayerDrawsTilesPlacedLater) {
     EXPECT_EQ(cell(4, 4), kGreen);
 }
 
-TEST_F(TileMapTest, TransparentColourAndTileOffsetDrawAsTheEditorDoes) {
+TEST_F(TileMapTest, TransparentColourTileOffsetAndSiblingFoldersDrawAsTheEditorDoes) {
     // Green floor under a layer holding the marker tile (yellow | cyan over a
     // magenta half) and a blue tile.
     auto twoLayers = [](TmxTileset tiles) {
@@ -354,6 +355,29 @@ TEST_F(TileMapTest, TransparentColourAndTileOffsetDrawAsTheEditorDoes) {
     EXPECT_EQ(at(64 + 8, 64 - 1.5f), kBlue);
     EXPECT_EQ(at(64 + 8, 80 - 1.5f), kGreen);
     EXPECT_EQ(at(64 + 8, 64 - 2.5f), kGreen);
+
+    // The usual Tiled folder layout: levels beside their tilesets, inside the
+    // content folder. Climbing out of it stays refused.
+    struct ForgetRoots {
+        ~ForgetRoots() { FileUtils::destroyShared(); }
+    } forget;
+    FileUtils::shared()->setSearchRoots({scratch.path()});
+    scratch.write("tilesets/tiles.png", tilesetPng());
+    TmxTileset sibling = plain;
+    sibling.image = "../tilesets/tiles.png";
+    TMXTiledMap* besides = load(twoLayers(sibling), "levels/1.tmx");
+    ASSERT_NE(besides, nullptr);
+    draw(besides);
+    EXPECT_EQ(cell(4, 4), kBlue);
+    EXPECT_EQ(cell(0, 0), kGreen);
+
+    TmxTileset outside = plain;
+    outside.image = "../../tiles.png";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(twoLayers(outside), "levels/2.tmx"), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"../../tiles.png\" is not a file inside the game's content folders"), std::string::npos)
+        << err;
 }
 
 TEST_F(TileMapTest, RefusesMapsItCannotDrawWithOneLineNamingTheMap) {
