@@ -15,8 +15,10 @@ namespace vm {
 
 namespace {
 
+// A name must read back as the same name: "[" would start a section
+// header, "#" and ";" a comment, and a leading blank is trimmed by readers.
 bool isValidName(const std::string& s) {
-    return !s.empty() && s.find_first_of("\r\n=]") == std::string::npos;
+    return !s.empty() && s.find_first_of("\r\n=]") == std::string::npos && s.find_first_of("[#; \t") != 0;
 }
 
 bool isValidValue(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }

@@ -12,8 +12,8 @@ namespace vm {
 //
 // Writes go to a temporary file that then replaces the old one, so an
 // interrupted write never leaves a half-written file. Section and value
-// names may not contain line breaks, '=' or ']'; values may not contain
-// line breaks.
+// names may not contain line breaks, '=' or ']', nor begin with '[', '#',
+// ';' or a blank; values may not contain line breaks.
 //
 //   SettingsStore store(SettingsStore::defaultPath());
 //   if (store.open()) store.ensureValue("Startup", "hide_gui", "YES");

@@ -111,11 +111,21 @@ TEST_F(SettingsStoreTest, NamesAndValuesCannotInjectLines) {
     EXPECT_FALSE(store.write("A]\n[B", "k", "v"));
     EXPECT_FALSE(store.write("A", "k=v", "v"));
     EXPECT_FALSE(store.write("A", "", "v"));
+    // Names that would not read back as themselves: "[k=v]" reads as a
+    // section header; comments and leading blanks are other readers' rules.
+    for (const char* bad : {"[k", "#k", ";k", " k", "\tk"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(store.write("A", bad, "v]"));
+        EXPECT_FALSE(store.write(bad, "k", "v"));
+    }
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(store.write("A", "k#1;[x", "v"));
     EXPECT_TRUE(store.write("A", "k", "a=b [c]"));
     std::string value;
     EXPECT_EQ(store.read("A", "k", value), SettingsStore::ReadResult::Found);
     EXPECT_EQ(value, "a=b [c]");
+    EXPECT_EQ(store.read("A", "k#1;[x", value), SettingsStore::ReadResult::Found);
+    EXPECT_EQ(value, "v");
 }
 
 TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
