@@ -93,7 +93,9 @@ std::string SettingsStore::defaultPath() {
         base = config;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') return {};
+        // Only the game's own folders may be made, under a home that exists.
+        struct stat st;
+        if (!home || home[0] != '/' || stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
         base = std::string(home) + "/.config";
     }
     return base + "/murkhollow/settings";

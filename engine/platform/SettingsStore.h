@@ -25,7 +25,7 @@ public:
     explicit SettingsStore(std::string path) : path_(std::move(path)) {}
 
     // $XDG_CONFIG_HOME (when absolute; else ~/.config) + "/murkhollow/settings",
-    // or an empty path when neither is known.
+    // or an empty path when neither is known or the home folder does not exist.
     static std::string defaultPath();
 
     const std::string& path() const { return path_; }

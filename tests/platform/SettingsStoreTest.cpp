@@ -136,13 +136,15 @@ TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
         const char* home;
         const char* expected;
     } cases[] = {
-        {"/cfg", "/home/u", "/cfg/murkhollow/settings"},
-        {nullptr, "/home/u", "/home/u/.config/murkhollow/settings"},
-        {"", "/home/u", "/home/u/.config/murkhollow/settings"},
+        {"/cfg", "/tmp", "/cfg/murkhollow/settings"},
+        {nullptr, "/tmp", "/tmp/.config/murkhollow/settings"},
+        {"", "/tmp", "/tmp/.config/murkhollow/settings"},
         // Relative folders are ignored rather than resolved against the
         // current directory.
-        {"relative/cfg", "/home/u", "/home/u/.config/murkhollow/settings"},
+        {"relative/cfg", "/tmp", "/tmp/.config/murkhollow/settings"},
         {nullptr, "", ""},
+        // A home that does not exist is not the game's to create.
+        {nullptr, "/nonexistent-home", ""},
     };
     for (const auto& c : cases) {
         if (c.config) {
