@@ -1,9 +1,12 @@
 #include "engine/platform/InputScript.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace vm {
@@ -86,14 +89,17 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
 }
 
 bool InputScript::load(const std::string& path, InputScript& script, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A folder opens as a stream too and reads as nothing: only a file will do.
+    struct stat info;
+    std::ifstream file;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) file.open(path, std::ios::binary);
+    std::string text;
+    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.is_open() || file.bad()) {
         error = path + ": cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!parse(text.str(), script, error)) {
+    if (!parse(text, script, error)) {
         error = path + ": " + error;
         return false;
     }
