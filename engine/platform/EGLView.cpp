@@ -8,12 +8,12 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/platform/KeyboardDispatcher.h"
-#include "engine/platform/KeypadDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
 

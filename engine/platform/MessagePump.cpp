@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/platform/AudioDevice.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/data/Set.h"
-#include "engine/platform/EGLTouchDelegate.h"
+#include "engine/platform/input/EGLTouchDelegate.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/Touch.h"
+#include "engine/platform/input/Touch.h"
 #include "tests/support/TestView.h"
 
 using namespace vm;
