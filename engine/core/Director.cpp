@@ -102,6 +102,7 @@ Director::~Director() {
     releaseAndNull(actionManager_);
     // A view that outlives the director must not keep the dying dispatcher.
     if (view_ && touchDispatcher_ && view_->getTouchReceiver() == touchDispatcher_) view_->setTouchReceiver(nullptr);
+    if (view_) view_->setKeyReceivers(nullptr, nullptr);
     releaseAndNull(touchDispatcher_);
     releaseAndNull(keyboardDispatcher_);
     releaseAndNull(keypadDispatcher_);
@@ -120,6 +121,7 @@ void Director::setActionManager(ActionManager* manager) {
 
 void Director::setKeyboardDispatcher(KeyboardDispatcher* dispatcher) {
     assignRetained(keyboardDispatcher_, dispatcher);
+    if (view_) view_->setKeyReceivers(keyboardDispatcher_, keypadDispatcher_);
 }
 
 void Director::setTouchDispatcher(TouchDispatcher* dispatcher) {
@@ -131,11 +133,13 @@ void Director::setTouchDispatcher(TouchDispatcher* dispatcher) {
 
 void Director::setKeypadDispatcher(KeypadDispatcher* dispatcher) {
     assignRetained(keypadDispatcher_, dispatcher);
+    if (view_) view_->setKeyReceivers(keyboardDispatcher_, keypadDispatcher_);
 }
 
 void Director::setView(EGLView* view) {
     if (view == view_) return;
     if (view) Configuration::shared()->gatherGPUInfo();
+    if (view_) view_->setKeyReceivers(nullptr, nullptr);
     if (view_) view_->closeView();
     view_ = view;
     if (!view_) return;
@@ -143,6 +147,8 @@ void Director::setView(EGLView* view) {
     createStatsLabels();
     applyGLDefaults();
     view_->setTouchReceiver(touchDispatcher_);
+    // The view is handed its receivers; it never reaches up for them.
+    view_->setKeyReceivers(keyboardDispatcher_, keypadDispatcher_);
     if (touchDispatcher_) touchDispatcher_->setDispatchEvents(true);
 }
 
@@ -276,6 +282,7 @@ void Director::tearDown() {
     Configuration::destroyShared();
     UserDefault::destroyShared();
     gl::invalidateStateCache();
+    if (view_) view_->setKeyReceivers(nullptr, nullptr);
     if (view_) view_->closeView();
     view_ = nullptr;
     release();

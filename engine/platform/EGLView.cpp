@@ -324,7 +324,7 @@ bool EGLView::handleMessage(const Message& message) {
         Director::shared()->requestEnd();
         return true;
     case Message::KeyDown: {
-        if (KeyboardDispatcher* keyboard = Director::shared()->getKeyboardDispatcher()) {
+        if (KeyboardDispatcher* keyboard = getKeyboardReceiver()) {
             keyboard->dispatchKey(message.keyCode, true);
         }
         int keypad = 0;
@@ -340,12 +340,12 @@ bool EGLView::handleMessage(const Message& message) {
             std::function<void(int)> handler = keypadHandler_;
             handler(keypad);
         } else if (keypad != 0) {
-            if (KeypadDispatcher* keypads = Director::shared()->getKeypadDispatcher()) keypads->dispatchKeypad(keypad);
+            if (KeypadDispatcher* keypads = getKeypadReceiver()) keypads->dispatchKeypad(keypad);
         }
         return true;
     }
     case Message::KeyUp:
-        if (KeyboardDispatcher* keyboard = Director::shared()->getKeyboardDispatcher()) {
+        if (KeyboardDispatcher* keyboard = getKeyboardReceiver()) {
             keyboard->dispatchKey(message.keyCode, false);
         }
         return true;
