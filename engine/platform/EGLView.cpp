@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/input/KeyboardDispatcher.h"
 #include "engine/platform/input/KeypadDispatcher.h"
+#include "engine/platform/GLContextAttributes.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/MessagePump.h"
@@ -59,15 +60,7 @@ bool EGLView::createWindow() {
             log("SDL video: %s", SDL_GetError());
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        requestGLContextAttributes();
         // No sizing border and no maximise box: a fixed-size window.
         window_ = SDL_CreateWindow(viewName_, 0, 0, 1000, 1000, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window_) {
