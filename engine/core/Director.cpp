@@ -221,7 +221,9 @@ void Director::trimCaches() {
 void Director::drawFrame() {
     computeDeltaTime();
     scheduler_->update(deltaTime_);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Only colour: nothing enables the depth test, so the depth buffer is
+    // never read and clearing it would only cost time.
+    glClear(GL_COLOR_BUFFER_BIT);
     if (nextScene_) switchScene();
     gl::pushMatrix();
     if (runningScene_) runningScene_->visit();
