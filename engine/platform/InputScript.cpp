@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/platform/input/VirtualKeys.h"
+
 namespace vm {
 
 namespace {
@@ -19,9 +21,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"backspace", 8}, {"tab", 9},    {"return", 13}, {"enter", 13}, {"shift", 16},
-    {"control", 17},  {"escape", 27}, {"space", 32},  {"left", 37},  {"up", 38},
-    {"right", 39},    {"down", 40},
+    {"backspace", VirtualKeys::Backspace}, {"tab", VirtualKeys::Tab},       {"return", VirtualKeys::Return},
+    {"enter", VirtualKeys::Return},        {"shift", VirtualKeys::Shift},   {"control", VirtualKeys::Control},
+    {"escape", VirtualKeys::Escape},       {"space", VirtualKeys::Space},   {"left", VirtualKeys::Left},
+    {"up", VirtualKeys::Up},               {"right", VirtualKeys::Right},   {"down", VirtualKeys::Down},
 };
 
 std::string lowered(std::string text) {
