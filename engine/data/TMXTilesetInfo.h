@@ -15,7 +15,13 @@ namespace vm {
 //   Rect r = tileset->tileRect(gid);   // pixels in the tileset image
 class TMXTilesetInfo : public Object {
 public:
+    // A GID's low 29 bits number the tile; the top three flip it, as Tiled
+    // writes them.
     static constexpr uint32_t kGidMask = 0x1FFFFFFF;
+    static constexpr uint32_t kFlipHorizontal = 0x80000000u;
+    static constexpr uint32_t kFlipVertical = 0x40000000u;
+    static constexpr uint32_t kFlipDiagonal = 0x20000000u;
+    static constexpr uint32_t kFlipFlags = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
 
     std::string name;
     uint32_t firstGid = 0;

@@ -27,10 +27,10 @@ namespace vm {
 
 namespace {
 
-constexpr uint32_t kFlipHorizontal = 0x80000000u;
-constexpr uint32_t kFlipVertical = 0x40000000u;
-constexpr uint32_t kFlipDiagonal = 0x20000000u;
-constexpr uint32_t kFlipFlags = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
+constexpr uint32_t kFlipHorizontal = TMXTilesetInfo::kFlipHorizontal;
+constexpr uint32_t kFlipVertical = TMXTilesetInfo::kFlipVertical;
+constexpr uint32_t kFlipDiagonal = TMXTilesetInfo::kFlipDiagonal;
+constexpr uint32_t kFlipFlags = TMXTilesetInfo::kFlipFlags;
 
 // The tileset's image with its "trans" colour keyed out to clear pixels. It
 // is cached under its own key, so the plain image stays available as it is.

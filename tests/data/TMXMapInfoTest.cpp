@@ -20,9 +20,9 @@ using namespace vm::test;
 
 namespace {
 
-constexpr uint32_t kFlipH = 0x80000000u;
-constexpr uint32_t kFlipV = 0x40000000u;
-constexpr uint32_t kFlipD = 0x20000000u;
+constexpr uint32_t kFlipH = TMXTilesetInfo::kFlipHorizontal;
+constexpr uint32_t kFlipV = TMXTilesetInfo::kFlipVertical;
+constexpr uint32_t kFlipD = TMXTilesetInfo::kFlipDiagonal;
 
 class TMXMapInfoTest : public ScratchFolderTest {
 protected:

@@ -10,6 +10,7 @@
 #include "engine/data/Dictionary.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
+#include "engine/data/TMXTilesetInfo.h"
 #include "engine/data/TMXObjectGroup.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Sprite.h"
@@ -26,9 +27,9 @@ using namespace vm::test;
 
 namespace {
 
-constexpr uint32_t kFlipH = 0x80000000u;
-constexpr uint32_t kFlipV = 0x40000000u;
-constexpr uint32_t kFlipD = 0x20000000u;
+constexpr uint32_t kFlipH = TMXTilesetInfo::kFlipHorizontal;
+constexpr uint32_t kFlipV = TMXTilesetInfo::kFlipVertical;
+constexpr uint32_t kFlipD = TMXTilesetInfo::kFlipDiagonal;
 
 const Color3B kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 const Color3B kYellow{255, 255, 0}, kCyan{0, 255, 255}, kMagenta{255, 0, 255}, kBlack{0, 0, 0};
@@ -347,14 +348,13 @@ TEST_F(TileMapTest, TransparentColourTileOffsetAndSiblingFoldersDrawAsTheEditorD
     TMXTiledMap* offset = load(twoLayers(shifted), "offset.tmx");
     ASSERT_NE(offset, nullptr);
     draw(offset);
-    EXPECT_EQ(at(64 + 4.5f, 64 + 8), kBlue);
-    EXPECT_EQ(at(80 + 3.5f, 64 + 8), kBlue);
-    EXPECT_EQ(at(64 + 3.5f, 64 + 8), kGreen);
-    EXPECT_EQ(at(80 + 4.5f, 64 + 8), kGreen);
-    EXPECT_EQ(at(64 + 8, 80 - 2.5f), kBlue);
-    EXPECT_EQ(at(64 + 8, 64 - 1.5f), kBlue);
-    EXPECT_EQ(at(64 + 8, 80 - 1.5f), kGreen);
-    EXPECT_EQ(at(64 + 8, 64 - 2.5f), kGreen);
+    // Just inside and just outside each edge of the moved tile (x 68..84, y 62..78).
+    const struct {
+        float x, y;
+        Color3B colour;
+    } probes[] = {{68.5f, 72, kBlue},  {83.5f, 72, kBlue},  {67.5f, 72, kGreen}, {84.5f, 72, kGreen},
+                  {72, 77.5f, kBlue},  {72, 62.5f, kBlue},  {72, 78.5f, kGreen}, {72, 61.5f, kGreen}};
+    for (const auto& p : probes) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << ", " << p.y;
 
     // The usual Tiled folder layout: levels beside their tilesets, inside the
     // content folder. Climbing out of it stays refused.
