@@ -61,7 +61,21 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
+// A whole number in min..max: every size, count and tile number of a map.
+bool wholeNumberIn(const std::string& text, double min, double max, double& out) {
+    double value = 0;
+    if (!parseNumber(text, value) || value != std::floor(value) || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "<what><key> "<text>" is not a whole number in <min>..<max>"
+std::string notWholeNumberIn(const std::string& what, const std::string& text, double min, double max) {
+    return what + " " + quoted(text) + " is not a whole number in " + std::to_string(int64_t(min)) + ".." +
+           std::to_string(int64_t(max));
+}
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -275,9 +289,8 @@ void TMXMapInfo::startMap(const char** attributes) {
     for (const Field& field : fields) {
         std::string text = attribute(attributes, field.key);
         double value = 0;
-        if (!parseNumber(text, value) || value != std::floor(value) || value < 1 || value > field.max) {
-            fail("map " + std::string(field.key) + " " + quoted(text) + " is not a whole number in 1.." +
-                 std::to_string(field.max));
+        if (!wholeNumberIn(text, 1, field.max, value)) {
+            fail(notWholeNumberIn("map " + std::string(field.key), text, 1, field.max));
             return;
         }
         *field.out = float(value);
@@ -294,8 +307,7 @@ void TMXMapInfo::startTileset(const char** attributes) {
         }
         std::string firstGidText = attribute(attributes, "firstgid");
         double firstGid = 0;
-        if (!parseNumber(firstGidText, firstGid) || firstGid < 1 || firstGid > TMXTilesetInfo::kGidMask ||
-            firstGid != std::floor(firstGid)) {
+        if (!wholeNumberIn(firstGidText, 1, TMXTilesetInfo::kGidMask, firstGid)) {
             fail("tileset " + quoted(source) + " has firstgid " + quoted(firstGidText) + ", not a tile number");
             return;
         }
@@ -329,8 +341,7 @@ void TMXMapInfo::startTileset(const char** attributes) {
     } else {
         std::string text = attribute(attributes, "firstgid");
         double firstGid = 0;
-        if (!parseNumber(text, firstGid) || firstGid < 1 || firstGid > TMXTilesetInfo::kGidMask ||
-            firstGid != std::floor(firstGid)) {
+        if (!wholeNumberIn(text, 1, TMXTilesetInfo::kGidMask, firstGid)) {
             fail(what + "has firstgid " + quoted(text) + ", not a tile number");
             return;
         }
@@ -350,10 +361,8 @@ void TMXMapInfo::startTileset(const char** attributes) {
     for (int i = 0; i < 5; ++i) {
         std::string text = attribute(attributes, fields[i].key);
         if (text.empty() && !fields[i].required) continue;
-        if (!parseNumber(text, values[i]) || values[i] != std::floor(values[i]) || values[i] < fields[i].min ||
-            values[i] > fields[i].max) {
-            fail(what + fields[i].key + " " + quoted(text) + " is not a whole number in " +
-                 std::to_string(int64_t(fields[i].min)) + ".." + std::to_string(int64_t(fields[i].max)));
+        if (!wholeNumberIn(text, fields[i].min, fields[i].max, values[i])) {
+            fail(notWholeNumberIn(what + fields[i].key, text, fields[i].min, fields[i].max));
             return;
         }
     }
@@ -399,8 +408,7 @@ void TMXMapInfo::startTile(const char** attributes) {
     }
     std::string text = attribute(attributes, "id");
     double id = 0;
-    if (!parseNumber(text, id) || id < 0 || id != std::floor(id) ||
-        id > double(TMXTilesetInfo::kGidMask - tileset->firstGid)) {
+    if (!wholeNumberIn(text, 0, double(TMXTilesetInfo::kGidMask - tileset->firstGid), id)) {
         fail("tileset " + quoted(tileset->name) + " has a tile with id " + quoted(text) + ", not a tile number");
         return;
     }
@@ -421,8 +429,8 @@ void TMXMapInfo::startLayer(const char** attributes) {
     const char* keys[2] = {"width", "height"};
     for (int i = 0; i < 2; ++i) {
         std::string text = attribute(attributes, keys[i]);
-        if (!parseNumber(text, side[i]) || side[i] != std::floor(side[i]) || side[i] < 1 || side[i] > kMaxMapSide) {
-            fail(what + keys[i] + " " + quoted(text) + " is not a whole number in 1.." + std::to_string(kMaxMapSide));
+        if (!wholeNumberIn(text, 1, kMaxMapSide, side[i])) {
+            fail(notWholeNumberIn(what + keys[i], text, 1, kMaxMapSide));
             return;
         }
     }
