@@ -20,10 +20,6 @@ using namespace vm::test;
 
 namespace {
 
-constexpr uint32_t kFlipH = TMXTilesetInfo::kFlipHorizontal;
-constexpr uint32_t kFlipV = TMXTilesetInfo::kFlipVertical;
-constexpr uint32_t kFlipD = TMXTilesetInfo::kFlipDiagonal;
-
 class TMXMapInfoTest : public ScratchFolderTest {
 protected:
     void TearDown() override {
@@ -48,8 +44,8 @@ protected:
 
         TmxLayer floor = TmxLayer::filled("Floor", 10, 9, 2);
         floor.compression = "";
-        floor.at(0, 0) = 5 | kFlipH;
-        floor.at(9, 8) = 6 | kFlipV | kFlipD;
+        floor.at(0, 0) = 5 | TMXTilesetInfo::kFlipHorizontal;
+        floor.at(9, 8) = 6 | TMXTilesetInfo::kFlipVertical | TMXTilesetInfo::kFlipDiagonal;
         floor.properties = {{"cc_vertexz", "-1"}};
         TmxLayer objects = TmxLayer::filled("Objects", 10, 9, 0);
         objects.at(3, 4) = 68;
@@ -140,8 +136,8 @@ TEST_F(TMXMapInfoTest, ReadsSizesTilesetsAndEveryEncodingOfATiledMap) {
         // Flag bits are kept as stored.
         EXPECT_TRUE(std::equal(source.layers[i].gids.begin(), source.layers[i].gids.end(), l->tiles));
     }
-    EXPECT_EQ(layer(info, 0)->tiles[0], 5 | kFlipH);
-    EXPECT_EQ(layer(info, 0)->tiles[89], 6 | kFlipV | kFlipD);
+    EXPECT_EQ(layer(info, 0)->tiles[0], 5 | TMXTilesetInfo::kFlipHorizontal);
+    EXPECT_EQ(layer(info, 0)->tiles[89], 6 | TMXTilesetInfo::kFlipVertical | TMXTilesetInfo::kFlipDiagonal);
     EXPECT_TRUE(layer(info, 0)->visible);
     EXPECT_EQ(layer(info, 0)->opacity, 255);
     EXPECT_FALSE(layer(info, 2)->visible);
@@ -258,7 +254,7 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
     beyond.layers[1].at(0, 0) = 65 + 16;
     TmxMap below = caveMap();
     below.tilesets[0].firstGid = 2;
-    below.layers[0].at(5, 5) = 1 | kFlipH;
+    below.layers[0].at(5, 5) = 1 | TMXTilesetInfo::kFlipHorizontal;
 
     std::string brokenZlib = good;
     brokenZlib.replace(brokenZlib.find("compression=\"zlib\">\n   ") + 22, 4, "AAAA");
@@ -371,7 +367,7 @@ TEST(TMXTilesetInfo, FindsTileRectanglesWithSpacingAndMargin) {
         {5, Rect(1, 1, 16, 8)},
         {7, Rect(37, 1, 16, 8)},
         {8, Rect(1, 11, 16, 8)},
-        {12 | kFlipH | kFlipV, Rect(19, 21, 16, 8)},
+        {12 | TMXTilesetInfo::kFlipHorizontal | TMXTilesetInfo::kFlipVertical, Rect(19, 21, 16, 8)},
     };
     for (const Case& c : cases) EXPECT_EQ(t.tileRect(c.gid), c.rect) << c.gid;
     // An image narrower than a tile still gives one column, not a division by zero.
