@@ -84,6 +84,8 @@ Rect rectFromString(const std::string& text) {
     return parseRect(text, rect, lenientNumber) ? rect : Rect();
 }
 
+bool readNumber(const std::string& text, float& out) { return strictNumber(text, out); }
+
 bool readPoint(const std::string& text, Point& out) {
     float x, y;
     if (!parsePair(text, x, y, strictNumber)) return false;

@@ -18,6 +18,7 @@ Rect rectFromString(const std::string& text);
 
 // The same forms read strictly: false when the text is malformed or a part
 // is not wholly a finite number, so a loader can refuse instead of guessing.
+bool readNumber(const std::string& text, float& out);
 bool readPoint(const std::string& text, Point& out);
 bool readSize(const std::string& text, Size& out);
 bool readRect(const std::string& text, Rect& out);

@@ -47,9 +47,7 @@ public:
     void number(const char* key, float& out) {
         if (!has(key)) return;
         const String* s = stringAt(entry_, key);
-        Size pair;
-        if (!s || !readSize("{" + s->str() + ",0}", pair)) return refuse(key, "a number");
-        out = pair.width;
+        if (!s || !readNumber(s->str(), out)) refuse(key, "a number");
     }
     // atoi then the absolute value, as the format has it for sizes.
     void magnitude(const char* key, float& out) {
