@@ -61,7 +61,7 @@ void removeLeftoverTemporaries(const std::string& path) {
         if (isTemporaryName(entry->d_name, prefix)) leftovers.push_back(entry->d_name);
     }
     closedir(dir);
-    for (const std::string& name : leftovers) unlinkat(AT_FDCWD, (slash == std::string::npos ? name : folder + name).c_str(), 0);
+    for (const std::string& name : leftovers) unlink((slash == std::string::npos ? name : folder + name).c_str());
 }
 
 bool replaceFileContents(const std::string& path, const void* data, size_t size) {
