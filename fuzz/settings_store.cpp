@@ -1,8 +1,6 @@
 // The settings file: whatever is on disk, reads never crash, and a name and
 // value the store accepts for writing always read back as written. The
 // first input line supplies the section, the second the name.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +9,11 @@
 #include <string>
 
 #include "engine/platform/SettingsStore.h"
+#include "fuzz/ScratchFolder.h"
 
 using namespace vm;
 
 namespace {
-
-std::string settingsPath() {
-    static std::string path = [] {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/murk-fuzz-XXXXXX" : "/tmp/murk-fuzz-XXXXXX";
-        char* folder = mkdtemp(pattern.data());
-        if (!folder) std::abort();
-        return std::string(folder) + "/settings";
-    }();
-    return path;
-}
 
 std::string lineAt(const std::string& text, size_t& from) {
     const size_t end = std::min(text.find('\n', from), text.size());
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string section = lineAt(text, at);
     const std::string name = at < text.size() ? lineAt(text, at) : std::string("hide_gui");
 
-    const std::string path = settingsPath();
+    const std::string path = fuzz::scratchFolder() + "/settings";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();
     std::fwrite(data, 1, size, file);
