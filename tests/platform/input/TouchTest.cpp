@@ -14,11 +14,7 @@ using namespace vm;
 
 namespace {
 
-struct PlainView : EGLViewProtocol {
-    void closeView() override {}
-    bool isContextReady() override { return false; }
-    void swapBuffers() override {}
-};
+using test::PlainView;
 
 // Records "<phase> <id>@<x>,<y>" for each touch of each delivery, and keeps
 // the touches of the last delivery.
