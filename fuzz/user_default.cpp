@@ -11,6 +11,7 @@
 
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "fuzz/ScratchFolder.h"
 
 using namespace vm;
 
@@ -18,11 +19,7 @@ namespace {
 
 std::string savePath() {
     static std::string path = [] {
-        // Memory-backed when possible: every store syncs to disk.
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/murk-fuzz-XXXXXX" : "/tmp/murk-fuzz-XXXXXX";
-        char* folder = mkdtemp(pattern.data());
-        if (!folder) std::abort();
-        setenv("XDG_DATA_HOME", folder, 1);
+        setenv("XDG_DATA_HOME", fuzz::scratchFolder().c_str(), 1);
         return UserDefault::shared()->filePath();
     }();
     return path;

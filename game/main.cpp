@@ -8,6 +8,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
+#include "engine/render/FrameCapture.h"
 #include "game/AppDelegate.h"
 #include "game/LaunchOptions.h"
 #include "game/RandomSeed.h"
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     InputScript script;
     if (!options.inputPath.empty() && !InputScript::load(options.inputPath, script, error)) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
+        return 2;
+    }
+    // Checked now rather than after every frame has run.
+    if (!options.screenshotPath.empty() && !FrameCapture::canWrite(options.screenshotPath, error)) {
+        std::fprintf(stderr, "murkhollow: --screenshot %s\n", error.c_str());
         return 2;
     }
     if (!options.dataDir.empty()) {

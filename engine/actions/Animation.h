@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/actions/Clonable.h"
+#include "engine/core/Clonable.h"
 #include "engine/core/Object.h"
 
 namespace vm {

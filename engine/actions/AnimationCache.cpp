@@ -1,7 +1,10 @@
 #include "engine/actions/AnimationCache.h"
 
 #include "engine/actions/Animation.h"
+#include "engine/actions/AnimationFrame.h"
+#include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
+#include "engine/render/Sprite.h"
 
 namespace vm {
 
@@ -34,6 +37,13 @@ void AnimationCache::removeAnimationByName(const std::string& name) { animations
 
 Animation* AnimationCache::animationByName(const std::string& name) const {
     return dynamic_cast<Animation*>(animations_->find(name));
+}
+
+void setDisplayFrameWithAnimationName(Sprite* sprite, const std::string& name, uint32_t index) {
+    Animation* animation = AnimationCache::shared()->animationByName(name);
+    Array* frames = animation ? animation->getFrames() : nullptr;
+    if (!sprite || !frames || index >= frames->count()) return;
+    sprite->setDisplayFrame(static_cast<AnimationFrame*>(frames->at(index))->getSpriteFrame());
 }
 
 }  // namespace vm

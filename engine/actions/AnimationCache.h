@@ -8,10 +8,11 @@ namespace vm {
 
 class Animation;
 class Dictionary;
+class Sprite;
 
 // The process-wide store of animations by name, created on first use and
 // destroyed by the director's tear-down. Sprites can show a frame of a
-// named animation (Sprite::setDisplayFrameWithAnimationName).
+// named animation (setDisplayFrameWithAnimationName below).
 //
 // Retains the animations it holds.
 //
@@ -35,5 +36,11 @@ private:
 
     Dictionary* animations_;
 };
+
+// Shows frame `index` of the cache's animation `name` on sprite; an unknown
+// name or an index past its frames changes nothing.
+//
+//   setDisplayFrameWithAnimationName(hero, "walk", 0);
+void setDisplayFrameWithAnimationName(Sprite* sprite, const std::string& name, uint32_t index);
 
 }  // namespace vm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/actions/Clonable.h"
+#include "engine/core/Clonable.h"
 #include "engine/core/Object.h"
 
 namespace vm {

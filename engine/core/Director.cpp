@@ -15,9 +15,9 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "engine/platform/EGLView.h"
-#include "engine/platform/KeyboardDispatcher.h"
-#include "engine/platform/KeypadDispatcher.h"
-#include "engine/platform/TouchDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
+#include "engine/platform/input/TouchDispatcher.h"
 #include "engine/render/BMFontConfiguration.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Configuration.h"
@@ -102,6 +102,7 @@ Director::~Director() {
     releaseAndNull(actionManager_);
     // A view that outlives the director must not keep the dying dispatcher.
     if (view_ && touchDispatcher_ && view_->getTouchReceiver() == touchDispatcher_) view_->setTouchReceiver(nullptr);
+    if (view_) view_->setKeyReceivers(nullptr, nullptr);
     releaseAndNull(touchDispatcher_);
     releaseAndNull(keyboardDispatcher_);
     releaseAndNull(keypadDispatcher_);
@@ -120,6 +121,7 @@ void Director::setActionManager(ActionManager* manager) {
 
 void Director::setKeyboardDispatcher(KeyboardDispatcher* dispatcher) {
     assignRetained(keyboardDispatcher_, dispatcher);
+    if (view_) view_->setKeyReceivers(keyboardDispatcher_, keypadDispatcher_);
 }
 
 void Director::setTouchDispatcher(TouchDispatcher* dispatcher) {
@@ -131,11 +133,13 @@ void Director::setTouchDispatcher(TouchDispatcher* dispatcher) {
 
 void Director::setKeypadDispatcher(KeypadDispatcher* dispatcher) {
     assignRetained(keypadDispatcher_, dispatcher);
+    if (view_) view_->setKeyReceivers(keyboardDispatcher_, keypadDispatcher_);
 }
 
 void Director::setView(EGLView* view) {
     if (view == view_) return;
     if (view) Configuration::shared()->gatherGPUInfo();
+    if (view_) view_->setKeyReceivers(nullptr, nullptr);
     if (view_) view_->closeView();
     view_ = view;
     if (!view_) return;
@@ -143,6 +147,8 @@ void Director::setView(EGLView* view) {
     createStatsLabels();
     applyGLDefaults();
     view_->setTouchReceiver(touchDispatcher_);
+    // The view is handed its receivers; it never reaches up for them.
+    view_->setKeyReceivers(keyboardDispatcher_, keypadDispatcher_);
     if (touchDispatcher_) touchDispatcher_->setDispatchEvents(true);
 }
 
@@ -215,7 +221,9 @@ void Director::trimCaches() {
 void Director::drawFrame() {
     computeDeltaTime();
     scheduler_->update(deltaTime_);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Only colour: nothing enables the depth test, so the depth buffer is
+    // never read and clearing it would only cost time.
+    glClear(GL_COLOR_BUFFER_BIT);
     if (nextScene_) switchScene();
     gl::pushMatrix();
     if (runningScene_) runningScene_->visit();
@@ -276,6 +284,7 @@ void Director::tearDown() {
     Configuration::destroyShared();
     UserDefault::destroyShared();
     gl::invalidateStateCache();
+    if (view_) view_->setKeyReceivers(nullptr, nullptr);
     if (view_) view_->closeView();
     view_ = nullptr;
     release();

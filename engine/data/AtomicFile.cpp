@@ -1,5 +1,6 @@
 #include "engine/data/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,10 @@
 namespace vm {
 
 namespace {
+
+// mkostemp replaces six X with letters and digits.
+constexpr const char* kTemporaryInfix = ".tmp-";
+constexpr size_t kTemporarySuffixLength = 6;
 
 bool writeAll(int fd, const unsigned char* bytes, size_t size) {
     while (size > 0) {
@@ -33,14 +38,41 @@ void syncFolder(const std::string& folder) {
     close(fd);
 }
 
+bool isTemporaryName(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kTemporarySuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void removeLeftoverTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(dir)) {
+        if (isTemporaryName(entry->d_name, prefix)) leftovers.push_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : leftovers) unlink((slash == std::string::npos ? name : folder + name).c_str());
+}
 
 bool replaceFileContents(const std::string& path, const void* data, size_t size) {
     if (path.empty() || path.back() == '/' || (!data && size > 0)) return false;
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 
-    std::string pattern = path + ".tmp-XXXXXX";
+    // A save cut short by a crash or a kill leaves its temporary file; the
+    // next save clears them so they cannot pile up.
+    removeLeftoverTemporaries(path);
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);

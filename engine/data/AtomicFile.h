@@ -14,4 +14,9 @@ namespace vm {
 //   replaceFileContents(folder + "UserDefault.xml", xml.data(), xml.size());
 bool replaceFileContents(const std::string& path, const void* data, size_t size);
 
+// Removes the temporary files that interrupted replacements of path left
+// beside it ("<name>.tmp-" and six letters or digits), and nothing else.
+// replaceFileContents does this before each write.
+void removeLeftoverTemporaries(const std::string& path);
+
 }  // namespace vm

@@ -19,12 +19,12 @@ Result* handOver(Result* result) {
 }
 
 template <typename Read>
-void runMaker(DictMaker& maker, DictMaker::ResultKind kind, Read&& read) {
+void runMaker(DictMaker& maker, DictMaker::ResultKind kind, Read&& read, std::string* problem = nullptr) {
     maker.setResultKind(kind);
     SaxReader reader;
     reader.init("UTF-8");
     reader.setDelegator(&maker);
-    read(reader);
+    if (!read(reader) && problem) *problem = reader.problem();
 }
 
 }  // namespace
@@ -37,25 +37,26 @@ DictMaker::~DictMaker() {
 
 Dictionary* DictMaker::readDictionary(const std::string& path) {
     DictMaker maker;
-    runMaker(maker, ResultKind::Dictionary, [&](SaxReader& reader) { reader.parseFile(path); });
+    runMaker(maker, ResultKind::Dictionary, [&](SaxReader& reader) { return reader.parseFile(path); });
     return handOver(maker.rootDictionary_);
 }
 
 Array* DictMaker::readArray(const std::string& path) {
     DictMaker maker;
-    runMaker(maker, ResultKind::Array, [&](SaxReader& reader) { reader.parseFile(path); });
+    runMaker(maker, ResultKind::Array, [&](SaxReader& reader) { return reader.parseFile(path); });
     return handOver(maker.rootArray_);
 }
 
-Dictionary* DictMaker::dictionaryFromBytes(const char* bytes, size_t length) {
+Dictionary* DictMaker::dictionaryFromBytes(const char* bytes, size_t length, std::string* problem) {
     DictMaker maker;
-    runMaker(maker, ResultKind::Dictionary, [&](SaxReader& reader) { reader.parseBytes(bytes, length); });
+    runMaker(
+        maker, ResultKind::Dictionary, [&](SaxReader& reader) { return reader.parseBytes(bytes, length); }, problem);
     return handOver(maker.rootDictionary_);
 }
 
 Array* DictMaker::arrayFromBytes(const char* bytes, size_t length) {
     DictMaker maker;
-    runMaker(maker, ResultKind::Array, [&](SaxReader& reader) { reader.parseBytes(bytes, length); });
+    runMaker(maker, ResultKind::Array, [&](SaxReader& reader) { return reader.parseBytes(bytes, length); });
     return handOver(maker.rootArray_);
 }
 

@@ -30,7 +30,9 @@ public:
     // the caller; null when the file cannot be read or has none.
     static Dictionary* readDictionary(const std::string& path);
     static Array* readArray(const std::string& path);
-    static Dictionary* dictionaryFromBytes(const char* bytes, size_t length);
+    // When the bytes are not well-formed XML and problem is given, it gets
+    // the parser's reason.
+    static Dictionary* dictionaryFromBytes(const char* bytes, size_t length, std::string* problem = nullptr);
     static Array* arrayFromBytes(const char* bytes, size_t length);
 
     void setResultKind(ResultKind kind) { resultKind_ = kind; }

@@ -86,7 +86,8 @@ std::string FileUtilsDesktop::userDataHome() {
         const passwd* entry = getpwuid(getuid());
         home = entry ? entry->pw_dir : nullptr;
     }
-    if (!home || home[0] != '/') return std::string();
+    // Only the game's own folders may be made, under a home that exists.
+    if (!home || home[0] != '/' || !isFolder(home)) return std::string();
     std::string folder = home;
     if (folder.back() != '/') folder += '/';
     return folder + ".local/share";

@@ -27,7 +27,7 @@ public:
     // The running executable's full path, or empty.
     static std::string executablePath();
     // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share, or
-    // empty when neither is known.
+    // empty when neither is known or the home folder does not exist.
     static std::string userDataHome();
     // Creates path and its missing parents (mode 0700). True when path is a
     // folder afterwards.

@@ -15,9 +15,9 @@ bool SaxReader::init(const char* encoding) {
 bool SaxReader::parseFile(const std::string& name) {
     size_t size = 0;
     unsigned char* bytes = FileUtils::shared()->readFile(name, "rt", &size);
-    if (!bytes) return false;
-    if (size == 0) {
+    if (!bytes || size == 0) {
         delete[] bytes;
+        problem_ = bytes ? "the file is empty" : "cannot be read";
         return false;
     }
     const bool result = parseBytes(reinterpret_cast<const char*>(bytes), size);
@@ -26,9 +26,17 @@ bool SaxReader::parseFile(const std::string& name) {
 }
 
 bool SaxReader::parseBytes(const char* bytes, size_t length) {
-    if (!delegator_ || !bytes) return false;
+    problem_.clear();
+    if (!delegator_ || !bytes) {
+        problem_ = "nothing to parse";
+        return false;
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.Parse(bytes, length);
+    if (document.Parse(bytes, length) != tinyxml2::XML_SUCCESS) {
+        problem_ = std::string("not well-formed XML (") + document.ErrorName() + " at line " +
+                   std::to_string(document.ErrorLineNum()) + ")";
+        return false;
+    }
     XmlSaxHander handler(this, delegator_);
     document.Accept(&handler);
     return true;

@@ -14,23 +14,28 @@ class SAXDelegator;
 //   SaxReader reader;
 //   reader.init("UTF-8");
 //   reader.setDelegator(&maker);
-//   reader.parseFile("chars.plist");
+//   if (!reader.parseFile("chars.plist")) report(reader.problem());
 class SaxReader {
 public:
     // Any encoding name is accepted; documents are read as UTF-8.
     bool init(const char* encoding);
     void setDelegator(SAXDelegator* delegator) { delegator_ = delegator; }
 
-    // Reads the file in text mode through FileUtils. False when it cannot be
-    // read or is empty.
+    // Reads the file in text mode through FileUtils and parses it. False
+    // when it cannot be read, is empty or is not well-formed.
     bool parseFile(const std::string& name);
     // Parses exactly length bytes (entities decoded, whitespace kept) and
-    // walks the result. A document with a syntax error yields no events
-    // beyond what was built; the result is false only without a delegator.
+    // walks the result. A document that is not well-formed yields no events
+    // and false; so does a call without a delegator.
     bool parseBytes(const char* bytes, size_t length);
+
+    // Why the last parse failed, in a few words ("not well-formed XML
+    // (XML_ERROR_MISMATCHED_ELEMENT at line 3)"); empty after a success.
+    const std::string& problem() const { return problem_; }
 
 private:
     SAXDelegator* delegator_ = nullptr;
+    std::string problem_;
 };
 
 }  // namespace vm

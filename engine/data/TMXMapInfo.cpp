@@ -1,16 +1,11 @@
 #include "engine/data/TMXMapInfo.h"
 
-#include <tinyxml2.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/data/Array.h"
-#include "engine/data/Base64.h"
-#include "engine/data/Compression.h"
 #include "engine/data/ContainedPath.h"
 #include "engine/data/Dictionary.h"
 #include "engine/data/FileUtils.h"
@@ -65,21 +60,25 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
+// A whole number in min..max: every size, count and tile number of a map.
+bool wholeNumberIn(const std::string& text, double min, double max, double& out) {
+    double value = 0;
+    if (!parseNumber(text, value) || value != std::floor(value) || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "<what><key> "<text>" is not a whole number in <min>..<max>"
+std::string notWholeNumberIn(const std::string& what, const std::string& text, double min, double max) {
+    return what + " " + quoted(text) + " is not a whole number in " + std::to_string(int64_t(min)) + ".." +
+           std::to_string(int64_t(max));
+}
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Why bytes are not a well-formed XML document, or empty when they are.
-std::string xmlProblem(const char* bytes, size_t length) {
-    tinyxml2::XMLDocument document;
-    if (document.Parse(bytes, length) == tinyxml2::XML_SUCCESS) return {};
-    std::string problem = "not well-formed XML (";
-    problem += document.ErrorName();
-    problem += " at line " + std::to_string(document.ErrorLineNum()) + ")";
-    return problem;
 }
 
 template <typename T>
@@ -145,14 +144,12 @@ bool TMXMapInfo::initWithXML(const char* xml, size_t length, const std::string& 
         error_ = "the map file is empty";
         return false;
     }
+    findContentTop();
     SaxReader reader;
     reader.init("UTF-8");
     reader.setDelegator(this);
-    reader.parseBytes(xml, length);
-    if (error_.empty() && !mapSeen_) {
-        error_ = xmlProblem(xml, length);
-        if (error_.empty()) error_ = "no <map> element";
-    }
+    if (!reader.parseBytes(xml, length)) fail(reader.problem());
+    if (!mapSeen_) fail("no <map> element");
     if (error_.empty()) checkTiles();
     return error_.empty();
 }
@@ -162,13 +159,29 @@ void TMXMapInfo::fail(const std::string& problem) {
     error_ = tilesetFileDepth_ > 0 ? "tileset file " + quoted(currentFile_) + ": " + problem : problem;
 }
 
+void TMXMapInfo::findContentTop() {
+    const std::string mapFolder = folderOf(mapPath_);
+    contentTop_ = mapFolder;
+    currentFolder_.clear();
+    if (mapFolder.empty() || mapFolder.find("/./") != std::string::npos || mapFolder.find("/../") != std::string::npos)
+        return;
+    for (const std::string& root : FileUtils::shared()->searchRoots()) {
+        if (root.empty() || root.back() != '/' || mapFolder.compare(0, root.size(), root) != 0) continue;
+        if (root.size() < contentTop_.size()) {
+            contentTop_ = root;
+            currentFolder_ = mapFolder.substr(root.size());
+        }
+    }
+    mapFolderInTop_ = currentFolder_;
+}
+
 bool TMXMapInfo::pathFor(const std::string& source, std::string& fullPath, std::string& relative) {
     if (!joinContainedPath(currentFolder_, source, relative)) {
-        fail(quoted(source) + " is not a file inside the map's folder");
+        fail(quoted(source) + " is not a file inside the game's content folders");
         return false;
     }
-    if (mapPath_.find('/') != std::string::npos) {
-        fullPath = folderOf(mapPath_) + relative;
+    if (!contentTop_.empty()) {
+        fullPath = contentTop_ + relative;
     } else {
         fullPath = resourceFolder_.empty() ? relative : resourceFolder_ + "/" + relative;
     }
@@ -186,10 +199,8 @@ bool TMXMapInfo::parseFileInto(const std::string& path) {
     SaxReader reader;
     reader.init("UTF-8");
     reader.setDelegator(this);
-    reader.parseBytes(reinterpret_cast<const char*>(bytes), size);
-    std::string problem = error_.empty() ? xmlProblem(reinterpret_cast<const char*>(bytes), size) : "";
+    if (!reader.parseBytes(reinterpret_cast<const char*>(bytes), size)) fail(reader.problem());
     delete[] bytes;
-    if (!problem.empty()) fail(problem);
     return error_.empty();
 }
 
@@ -208,7 +219,12 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         TMXTilesetInfo* tileset = lastOf<TMXTilesetInfo>(tilesets_);
         if (openTilesets_ == 0 || openTiles_ > 0 || !tileset) return;
         std::string relative;
-        pathFor(attribute(attributes, "source"), tileset->imagePath, relative);
+        if (!pathFor(attribute(attributes, "source"), tileset->imagePath, relative)) return;
+        readTransparentColor(*tileset, attribute(attributes, "trans"));
+    } else if (std::strcmp(name, "tileoffset") == 0) {
+        TMXTilesetInfo* tileset = lastOf<TMXTilesetInfo>(tilesets_);
+        if (openTilesets_ == 0 || openTiles_ > 0 || !tileset) return;
+        readTileOffset(*tileset, attributes);
     } else if (std::strcmp(name, "tile") == 0) {
         if (dataOpen_) {
             tileData_.addCell(attribute(attributes, "gid"));
@@ -255,6 +271,9 @@ void TMXMapInfo::startMap(const char** attributes) {
         orientation_ = Isometric;
     } else if (orientation == "hexagonal") {
         orientation_ = Hexagonal;
+    } else if (orientation == "staggered") {
+        fail("staggered maps are not supported; save the map as orthogonal");
+        return;
     } else {
         orientation_ = Orthogonal;
     }
@@ -273,9 +292,8 @@ void TMXMapInfo::startMap(const char** attributes) {
     for (const Field& field : fields) {
         std::string text = attribute(attributes, field.key);
         double value = 0;
-        if (!parseNumber(text, value) || value != std::floor(value) || value < 1 || value > field.max) {
-            fail("map " + std::string(field.key) + " " + quoted(text) + " is not a whole number in 1.." +
-                 std::to_string(field.max));
+        if (!wholeNumberIn(text, 1, field.max, value)) {
+            fail(notWholeNumberIn("map " + std::string(field.key), text, 1, field.max));
             return;
         }
         *field.out = float(value);
@@ -292,8 +310,7 @@ void TMXMapInfo::startTileset(const char** attributes) {
         }
         std::string firstGidText = attribute(attributes, "firstgid");
         double firstGid = 0;
-        if (!parseNumber(firstGidText, firstGid) || firstGid < 1 || firstGid > TMXTilesetInfo::kGidMask ||
-            firstGid != std::floor(firstGid)) {
+        if (!wholeNumberIn(firstGidText, 1, TMXTilesetInfo::kGidMask, firstGid)) {
             fail("tileset " + quoted(source) + " has firstgid " + quoted(firstGidText) + ", not a tile number");
             return;
         }
@@ -303,7 +320,10 @@ void TMXMapInfo::startTileset(const char** attributes) {
         pendingFirstGid_ = uint32_t(firstGid);
         std::string savedFolder = currentFolder_;
         currentFolder_ = folderOf(relative);
-        currentFile_ = relative;
+        // Named as the map names it, from the map's own folder.
+        currentFile_ = relative.compare(0, mapFolderInTop_.size(), mapFolderInTop_) == 0
+                           ? relative.substr(mapFolderInTop_.size())
+                           : relative;
         ++tilesetFileDepth_;
         bool read = parseFileInto(FileUtils::shared()->resolvePath(fullPath));
         --tilesetFileDepth_;
@@ -324,8 +344,7 @@ void TMXMapInfo::startTileset(const char** attributes) {
     } else {
         std::string text = attribute(attributes, "firstgid");
         double firstGid = 0;
-        if (!parseNumber(text, firstGid) || firstGid < 1 || firstGid > TMXTilesetInfo::kGidMask ||
-            firstGid != std::floor(firstGid)) {
+        if (!wholeNumberIn(text, 1, TMXTilesetInfo::kGidMask, firstGid)) {
             fail(what + "has firstgid " + quoted(text) + ", not a tile number");
             return;
         }
@@ -345,10 +364,8 @@ void TMXMapInfo::startTileset(const char** attributes) {
     for (int i = 0; i < 5; ++i) {
         std::string text = attribute(attributes, fields[i].key);
         if (text.empty() && !fields[i].required) continue;
-        if (!parseNumber(text, values[i]) || values[i] != std::floor(values[i]) || values[i] < fields[i].min ||
-            values[i] > fields[i].max) {
-            fail(what + fields[i].key + " " + quoted(text) + " is not a whole number in " +
-                 std::to_string(int64_t(fields[i].min)) + ".." + std::to_string(int64_t(fields[i].max)));
+        if (!wholeNumberIn(text, fields[i].min, fields[i].max, values[i])) {
+            fail(notWholeNumberIn(what + fields[i].key, text, fields[i].min, fields[i].max));
             return;
         }
     }
@@ -356,6 +373,34 @@ void TMXMapInfo::startTileset(const char** attributes) {
     tileset->spacing = uint32_t(values[2]);
     tileset->margin = uint32_t(values[3]);
     tileset->tileCount = uint32_t(values[4]);
+}
+
+void TMXMapInfo::readTransparentColor(TMXTilesetInfo& tileset, std::string text) {
+    if (text.empty()) return;
+    const std::string written = text;
+    if (text[0] == '#') text.erase(0, 1);
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        fail("tileset " + quoted(tileset.name) + " has a transparent colour " + quoted(written) +
+             " that is not six hex digits");
+        return;
+    }
+    tileset.hasTransparentColor = true;
+    tileset.transparentColor = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+void TMXMapInfo::readTileOffset(TMXTilesetInfo& tileset, const char** attributes) {
+    double xy[2] = {0, 0};
+    const char* keys[2] = {"x", "y"};
+    for (int i = 0; i < 2; ++i) {
+        std::string text = attribute(attributes, keys[i]);
+        if (text.empty()) continue;
+        if (!parseNumber(text, xy[i]) || std::fabs(xy[i]) > kMaxTileSide) {
+            fail("tileset " + quoted(tileset.name) + " has a tile offset " + keys[i] + " " + quoted(text) +
+                 " that is not a number in -" + std::to_string(kMaxTileSide) + ".." + std::to_string(kMaxTileSide));
+            return;
+        }
+    }
+    tileset.tileOffset = Point(float(xy[0]), float(xy[1]));
 }
 
 void TMXMapInfo::startTile(const char** attributes) {
@@ -366,8 +411,7 @@ void TMXMapInfo::startTile(const char** attributes) {
     }
     std::string text = attribute(attributes, "id");
     double id = 0;
-    if (!parseNumber(text, id) || id < 0 || id != std::floor(id) ||
-        id > double(TMXTilesetInfo::kGidMask - tileset->firstGid)) {
+    if (!wholeNumberIn(text, 0, double(TMXTilesetInfo::kGidMask - tileset->firstGid), id)) {
         fail("tileset " + quoted(tileset->name) + " has a tile with id " + quoted(text) + ", not a tile number");
         return;
     }
@@ -388,8 +432,8 @@ void TMXMapInfo::startLayer(const char** attributes) {
     const char* keys[2] = {"width", "height"};
     for (int i = 0; i < 2; ++i) {
         std::string text = attribute(attributes, keys[i]);
-        if (!parseNumber(text, side[i]) || side[i] != std::floor(side[i]) || side[i] < 1 || side[i] > kMaxMapSide) {
-            fail(what + keys[i] + " " + quoted(text) + " is not a whole number in 1.." + std::to_string(kMaxMapSide));
+        if (!wholeNumberIn(text, 1, kMaxMapSide, side[i])) {
+            fail(notWholeNumberIn(what + keys[i], text, 1, kMaxMapSide));
             return;
         }
     }

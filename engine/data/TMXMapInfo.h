@@ -96,6 +96,9 @@ private:
     void startMap(const char** attributes);
     void startTileset(const char** attributes);
     void startTile(const char** attributes);
+    void findContentTop();
+    void readTransparentColor(TMXTilesetInfo& tileset, std::string text);
+    void readTileOffset(TMXTilesetInfo& tileset, const char** attributes);
     void startLayer(const char** attributes);
     void startData(const char** attributes);
     void startObject(const char** attributes);
@@ -124,7 +127,12 @@ private:
 
     std::string error_;
     bool mapSeen_ = false;
-    // Folder (relative to the map's) of the file being read: tileset files
+    // The outermost content search root holding the map (or, for a map kept
+    // elsewhere, the map's own folder): names in the map may reach anything
+    // below it, as a sibling "../tilesets/" folder, and nothing else.
+    std::string contentTop_;
+    std::string mapFolderInTop_;
+    // Folder (relative to contentTop_) of the file being read: tileset files
     // name their images relative to themselves.
     std::string currentFolder_;
     std::string currentFile_;

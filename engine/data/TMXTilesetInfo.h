@@ -15,7 +15,13 @@ namespace vm {
 //   Rect r = tileset->tileRect(gid);   // pixels in the tileset image
 class TMXTilesetInfo : public Object {
 public:
+    // A GID's low 29 bits number the tile; the top three flip it, as Tiled
+    // writes them.
     static constexpr uint32_t kGidMask = 0x1FFFFFFF;
+    static constexpr uint32_t kFlipHorizontal = 0x80000000u;
+    static constexpr uint32_t kFlipVertical = 0x40000000u;
+    static constexpr uint32_t kFlipDiagonal = 0x20000000u;
+    static constexpr uint32_t kFlipFlags = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
 
     std::string name;
     uint32_t firstGid = 0;
@@ -27,6 +33,13 @@ public:
     Size imageSize;
     // "tilecount" of the file, 0 when it does not say.
     uint32_t tileCount = 0;
+    // <tileoffset>: where its tiles are drawn relative to their cell, in
+    // pixels, y down as in the file.
+    Point tileOffset;
+    // The image's "trans" colour key (0xRRGGBB): pixels of that colour are
+    // drawn transparent.
+    bool hasTransparentColor = false;
+    uint32_t transparentColor = 0;
 
     // The pixel rectangle of gid's tile in the tileset image (flag bits are
     // ignored). An image narrower than one tile is taken as one column.

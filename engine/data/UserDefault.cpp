@@ -1,7 +1,11 @@
 #include "engine/data/UserDefault.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +13,7 @@
 
 #include "engine/data/AtomicFile.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/LoadError.h"
 
 namespace vm {
 
@@ -17,11 +22,30 @@ namespace {
 UserDefault* sharedInstance = nullptr;
 constexpr const char* kRootName = "userDefaultRoot";
 
-bool fileReadable(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+enum class SaveFile { Missing, Readable, Unusable };
+
+// Only a save that is truly absent may be created. Anything else that cannot
+// be opened (no permission, an I/O error, a folder or a broken link in its
+// place) holds or hides the player's progress and must not be written over.
+SaveFile inspectSaveFile(const std::string& path, std::string& why) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return SaveFile::Missing;
+        why = std::strerror(errno);
+        return SaveFile::Unusable;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return SaveFile::Unusable;
+    }
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!regular) {
+        why = "not a regular file";
+        return SaveFile::Unusable;
+    }
+    return SaveFile::Readable;
 }
 
 void startDocument(tinyxml2::XMLDocument& document) {
@@ -37,10 +61,12 @@ std::string printDocument(const tinyxml2::XMLDocument& document) {
 }
 
 // Loads the file into document and returns its root element, or null when
-// the file is missing, empty or damaged.
-tinyxml2::XMLElement* loadRoot(tinyxml2::XMLDocument& document, const std::string& path) {
+// the file is empty or damaged. readFailed tells a file that could not be
+// read at all.
+tinyxml2::XMLElement* loadRoot(tinyxml2::XMLDocument& document, const std::string& path, bool& readFailed) {
     size_t size = 0;
     unsigned char* bytes = FileUtils::shared()->readFile(path, "rb", &size);
+    readFailed = !bytes;
     if (!bytes) return nullptr;
     document.Parse(reinterpret_cast<const char*>(bytes), size);
     delete[] bytes;
@@ -97,8 +123,29 @@ void salvage(tinyxml2::XMLDocument& fresh, const tinyxml2::XMLElement* oldRoot) 
 
 UserDefault* UserDefault::shared() {
     if (!sharedInstance) sharedInstance = new UserDefault();
-    if (!fileReadable(sharedInstance->filePath())) sharedInstance->createFile();
+    sharedInstance->usable();
     return sharedInstance;
+}
+
+bool UserDefault::usable() {
+    if (filePath().empty()) return false;
+    std::string why;
+    switch (inspectSaveFile(path_, why)) {
+        case SaveFile::Readable:
+            return true;
+        case SaveFile::Missing:
+            return createFile();
+        case SaveFile::Unusable:
+            refuse(why);
+            return false;
+    }
+    return false;
+}
+
+void UserDefault::refuse(const std::string& why) {
+    if (refused_) return;
+    refused_ = true;
+    reportLoadError(path_, "cannot be read (%s); it is left as it is and nothing is saved to it", why.c_str());
 }
 
 void UserDefault::destroyShared() {
@@ -141,20 +188,26 @@ bool UserDefault::createFile() {
 }
 
 int32_t UserDefault::intFor(const char* key, int32_t defaultValue) {
-    if (!isValidKey(key) || filePath().empty()) return defaultValue;
-    if (!fileReadable(path_)) createFile();
+    if (!isValidKey(key) || !usable()) return defaultValue;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    const char* text = elementText(findElement(loadRoot(document, path_), key));
+    bool readFailed = false;
+    const char* text = elementText(findElement(loadRoot(document, path_, readFailed), key));
+    if (readFailed) refuse(std::strerror(errno));
     return text ? std::atoi(text) : defaultValue;
 }
 
 bool UserDefault::storeInt(const char* key, int32_t value) {
-    if (!isValidKey(key) || filePath().empty()) return false;
+    if (!isValidKey(key) || !usable()) return false;
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
 
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLElement* root = loadRoot(document, path_);
+    bool readFailed = false;
+    tinyxml2::XMLElement* root = loadRoot(document, path_, readFailed);
+    if (readFailed) {
+        refuse(std::strerror(errno));
+        return false;
+    }
     if (!root) {
         // Missing or damaged: start a fresh file rather than drop the value.
         startDocument(document);

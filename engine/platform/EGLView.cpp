@@ -8,12 +8,13 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/platform/KeyboardDispatcher.h"
-#include "engine/platform/KeypadDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
+#include "engine/platform/GLContextAttributes.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
 
@@ -59,15 +60,7 @@ bool EGLView::createWindow() {
             log("SDL video: %s", SDL_GetError());
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        requestGLContextAttributes();
         // No sizing border and no maximise box: a fixed-size window.
         window_ = SDL_CreateWindow(viewName_, 0, 0, 1000, 1000, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window_) {
@@ -324,7 +317,7 @@ bool EGLView::handleMessage(const Message& message) {
         Director::shared()->requestEnd();
         return true;
     case Message::KeyDown: {
-        if (KeyboardDispatcher* keyboard = Director::shared()->getKeyboardDispatcher()) {
+        if (KeyboardDispatcher* keyboard = getKeyboardReceiver()) {
             keyboard->dispatchKey(message.keyCode, true);
         }
         int keypad = 0;
@@ -340,12 +333,12 @@ bool EGLView::handleMessage(const Message& message) {
             std::function<void(int)> handler = keypadHandler_;
             handler(keypad);
         } else if (keypad != 0) {
-            if (KeypadDispatcher* keypads = Director::shared()->getKeypadDispatcher()) keypads->dispatchKeypad(keypad);
+            if (KeypadDispatcher* keypads = getKeypadReceiver()) keypads->dispatchKeypad(keypad);
         }
         return true;
     }
     case Message::KeyUp:
-        if (KeyboardDispatcher* keyboard = Director::shared()->getKeyboardDispatcher()) {
+        if (KeyboardDispatcher* keyboard = getKeyboardReceiver()) {
             keyboard->dispatchKey(message.keyCode, false);
         }
         return true;

@@ -8,8 +8,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/data/Set.h"
-#include "engine/platform/EGLTouchDelegate.h"
-#include "engine/platform/Touch.h"
+#include "engine/platform/input/EGLTouchDelegate.h"
+#include "engine/platform/input/Touch.h"
 
 namespace vm {
 

@@ -8,6 +8,8 @@
 namespace vm {
 
 class EGLTouchDelegate;
+class KeyboardDispatcher;
+class KeypadDispatcher;
 class Touch;
 
 // The platform-independent half of the view: the frame size (the logical
@@ -46,6 +48,12 @@ public:
     virtual void setDesignResolution(float width, float height, int32_t policy);
     virtual Size getDesignResolution() const { return designResolution_; }
     virtual void setTouchReceiver(EGLTouchDelegate* receiver) { touchReceiver_ = receiver; }
+    // Where key messages go; the director hands its dispatchers over (plain
+    // pointers: the director keeps them alive and takes them back first).
+    void setKeyReceivers(KeyboardDispatcher* keyboard, KeypadDispatcher* keypad) {
+        keyboardReceiver_ = keyboard;
+        keypadReceiver_ = keypad;
+    }
     virtual void setViewportInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled() const;
@@ -65,6 +73,8 @@ public:
 
     const char* getViewName() const { return viewName_; }
     EGLTouchDelegate* getTouchReceiver() const { return touchReceiver_; }
+    KeyboardDispatcher* getKeyboardReceiver() const { return keyboardReceiver_; }
+    KeypadDispatcher* getKeypadReceiver() const { return keypadReceiver_; }
     Rect getViewportRect() const { return viewportRect_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
@@ -83,6 +93,8 @@ protected:
     void updateTouches(TouchPhase phase, int count, const intptr_t ids[], const float xs[], const float ys[]);
 
     EGLTouchDelegate* touchReceiver_ = nullptr;
+    KeyboardDispatcher* keyboardReceiver_ = nullptr;
+    KeypadDispatcher* keypadReceiver_ = nullptr;
     Size frameSize_;
     Size designResolution_;
     Rect viewportRect_;

@@ -1,10 +1,15 @@
 #include "engine/platform/InputScript.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
 
@@ -16,9 +21,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"backspace", 8}, {"tab", 9},    {"return", 13}, {"enter", 13}, {"shift", 16},
-    {"control", 17},  {"escape", 27}, {"space", 32},  {"left", 37},  {"up", 38},
-    {"right", 39},    {"down", 40},
+    {"backspace", VirtualKeys::Backspace}, {"tab", VirtualKeys::Tab},       {"return", VirtualKeys::Return},
+    {"enter", VirtualKeys::Return},        {"shift", VirtualKeys::Shift},   {"control", VirtualKeys::Control},
+    {"escape", VirtualKeys::Escape},       {"space", VirtualKeys::Space},   {"left", VirtualKeys::Left},
+    {"up", VirtualKeys::Up},               {"right", VirtualKeys::Right},   {"down", VirtualKeys::Down},
 };
 
 std::string lowered(std::string text) {
@@ -86,14 +92,17 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
 }
 
 bool InputScript::load(const std::string& path, InputScript& script, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A folder opens as a stream too and reads as nothing: only a file will do.
+    struct stat info;
+    std::ifstream file;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) file.open(path, std::ios::binary);
+    std::string text;
+    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.is_open() || file.bad()) {
         error = path + ": cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!parse(text.str(), script, error)) {
+    if (!parse(text, script, error)) {
         error = path + ": " + error;
         return false;
     }

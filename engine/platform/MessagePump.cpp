@@ -2,34 +2,17 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
+#include "engine/core/Utf8.h"
 #include "engine/platform/AudioDevice.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
 
 namespace {
 
 MessagePump* sharedPump = nullptr;
-
-// Decodes one UTF-8 sequence; returns its length, or 1 with U+FFFD for a
-// malformed byte so that decoding always moves on.
-int decodeUtf8(const unsigned char* s, int32_t& codePoint) {
-    unsigned char c = s[0];
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0) {
-        codePoint = 0xFFFD;
-        return 1;
-    }
-    codePoint = length == 1 ? c : c & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            codePoint = 0xFFFD;
-            return i;
-        }
-        codePoint = (codePoint << 6) | (s[i] & 0x3F);
-    }
-    return length;
-}
 
 int32_t mouseButtonBit(uint8_t button) {
     switch (button) {
@@ -185,10 +168,12 @@ void MessagePump::translate(const SDL_Event& event) {
     }
     case SDL_TEXTINPUT: {
         const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
-        for (int i = 0; i < SDL_TEXTINPUTEVENT_TEXT_SIZE && text[i];) {
+        const size_t length = strnlen(event.text.text, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+        for (size_t i = 0; i < length;) {
             int32_t codePoint = 0;
-            i += decodeUtf8(text + i, codePoint);
-            pushChar(event.text.windowID, codePoint);
+            i += decodeUtf8(text + i, length - i, codePoint);
+            // A malformed byte becomes the replacement character.
+            pushChar(event.text.windowID, codePoint < 0 ? 0xFFFD : codePoint);
         }
         return;
     }

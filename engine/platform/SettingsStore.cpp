@@ -15,8 +15,10 @@ namespace vm {
 
 namespace {
 
+// A name must read back as the same name: "[" would start a section
+// header, "#" and ";" a comment, and a leading blank is trimmed by readers.
 bool isValidName(const std::string& s) {
-    return !s.empty() && s.find_first_of("\r\n=]") == std::string::npos;
+    return !s.empty() && s.find_first_of("\r\n=]") == std::string::npos && s.find_first_of("[#; \t") != 0;
 }
 
 bool isValidValue(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
@@ -91,7 +93,9 @@ std::string SettingsStore::defaultPath() {
         base = config;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') return {};
+        // Only the game's own folders may be made, under a home that exists.
+        struct stat st;
+        if (!home || home[0] != '/' || stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
         base = std::string(home) + "/.config";
     }
     return base + "/murkhollow/settings";

@@ -12,8 +12,8 @@ namespace vm {
 //
 // Writes go to a temporary file that then replaces the old one, so an
 // interrupted write never leaves a half-written file. Section and value
-// names may not contain line breaks, '=' or ']'; values may not contain
-// line breaks.
+// names may not contain line breaks, '=' or ']', nor begin with '[', '#',
+// ';' or a blank; values may not contain line breaks.
 //
 //   SettingsStore store(SettingsStore::defaultPath());
 //   if (store.open()) store.ensureValue("Startup", "hide_gui", "YES");
@@ -25,7 +25,7 @@ public:
     explicit SettingsStore(std::string path) : path_(std::move(path)) {}
 
     // $XDG_CONFIG_HOME (when absolute; else ~/.config) + "/murkhollow/settings",
-    // or an empty path when neither is known.
+    // or an empty path when neither is known or the home folder does not exist.
     static std::string defaultPath();
 
     const std::string& path() const { return path_; }

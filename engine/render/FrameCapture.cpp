@@ -1,7 +1,9 @@
 #include "engine/render/FrameCapture.h"
 
 #include <GL/glew.h>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +45,22 @@ bool FrameCapture::writePng(const std::string& path, std::string& error) const {
         std::remove(path.c_str());
         return false;
     }
+    return true;
+}
+
+bool FrameCapture::canWrite(const std::string& path, std::string& error) {
+    bool created = false;
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created = fd >= 0;
+    }
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    if (created) unlink(path.c_str());
     return true;
 }
 

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "engine/core/Geometry.h"
-#include "engine/render/ColorCascade.h"
+#include "engine/render/CascadingRGBA.h"
 #include "engine/render/LabelLayout.h"
 #include "engine/render/LabelProtocol.h"
-#include "engine/render/RGBAProtocol.h"
 #include "engine/render/SpriteBatchNode.h"
 
 namespace vm {
@@ -29,7 +28,7 @@ class BMFontConfiguration;
 // A font that cannot be read or whose page image does not load makes
 // create return null, with one line on stderr naming the file and the
 // problem.
-class LabelBMFont : public SpriteBatchNode, public LabelProtocol, public RGBAProtocol {
+class LabelBMFont : public CascadingRGBA<SpriteBatchNode>, public LabelProtocol {
 public:
     // width <= 0: no wrapping.
     static LabelBMFont* create(const std::string& text, const std::string& fntFile, float width = -1,
@@ -67,12 +66,7 @@ public:
     void setScaleX(float s) override;
     void setScaleY(float s) override;
 
-    void setColor(const Color3B& color) override { colors_.setColor(*this, *this, color); }
-    const Color3B& getColor() const override { return colors_.realColor; }
-    const Color3B& getDisplayedColor() const override { return colors_.displayedColor; }
-    uint8_t getDisplayedOpacity() const override { return colors_.displayedOpacity; }
-    uint8_t getOpacity() const override { return colors_.realOpacity; }
-    void setOpacity(uint8_t opacity) override { colors_.setOpacity(*this, *this, opacity); }
+    // Colour and opacity as any cascading node; what differs follows.
     void setOpacityModifyRGB(bool value) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
     // The label tints its characters itself; nothing cascades through it.
@@ -96,7 +90,6 @@ private:
     BMFontConfiguration* configuration_ = nullptr;
     bool lineBreakWithoutSpaces_ = false;
     Point imageOffset_;
-    ColorCascade colors_;
     bool opacityModifyRGB_ = false;
 };
 

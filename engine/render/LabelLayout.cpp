@@ -1,5 +1,6 @@
 #include "engine/render/LabelLayout.h"
 
+#include "engine/core/Utf8.h"
 #include "engine/render/BMFontConfiguration.h"
 
 namespace vm::labellayout {
@@ -8,24 +9,10 @@ std::u16string utf8ToCodeUnits(const std::string& utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    size_t n = utf8.size();
-    size_t i = 0;
-    while (i < n) {
-        unsigned char lead = s[i];
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        bool valid = length != 0 && i + length <= n;
-        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (size_t k = 1; valid && k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) valid = false;
-            code = (code << 6) | (s[i + k] & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(0xFFFF);
-            ++i;
-            continue;
-        }
-        out.push_back(char16_t(code & 0xFFFF));
-        i += length;
+    for (size_t i = 0; i < utf8.size();) {
+        int32_t code = 0;
+        i += decodeUtf8(s + i, utf8.size() - i, code);
+        out.push_back(code < 0 ? char16_t(0xFFFF) : char16_t(code & 0xFFFF));
     }
     return out;
 }
@@ -53,6 +40,8 @@ GlyphRun placeGlyphs(const BMFontConfiguration& font, const std::u16string& text
         if (c == u'\n') {
             x = 0;
             y -= lineHeight;
+            // Kerning pairs neighbours on one line, never across the break.
+            previous = 0xFFFF;
             continue;
         }
         const BMFontConfiguration::CharDef* def = font.hasCharacter(c) ? font.charDef(c) : nullptr;

@@ -1,9 +1,9 @@
 #include "engine/render/Layer.h"
 
 #include "engine/core/Director.h"
-#include "engine/platform/KeyboardDispatcher.h"
-#include "engine/platform/KeypadDispatcher.h"
-#include "engine/platform/TouchDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
+#include "engine/platform/input/TouchDispatcher.h"
 
 namespace vm {
 

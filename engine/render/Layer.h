@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/platform/KeypadDelegate.h"
-#include "engine/platform/TouchDelegate.h"
+#include "engine/platform/input/KeypadDelegate.h"
+#include "engine/platform/input/TouchDelegate.h"
 #include "engine/render/Node.h"
 
 namespace vm {

@@ -89,7 +89,16 @@ void LayerColor::draw() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(gl::AttribPosition, 2, GL_FLOAT, GL_FALSE, 0, corners_);
     glVertexAttribPointer(gl::AttribColor, 4, GL_FLOAT, GL_FALSE, 0, cornerColors_);
-    gl::blendFunc(blendFunc_.src, blendFunc_.dst);
+    // Fully opaque with either usual blend, the layer's colour replaces what
+    // lies beneath exactly; blending it would only cost time (a great deal
+    // with software GL, for a layer that fills the window).
+    const bool replaces = colors_.displayedOpacity == 255 && blendFunc_.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                          (blendFunc_.src == GL_SRC_ALPHA || blendFunc_.src == GL_ONE);
+    if (replaces) {
+        gl::blendFunc(GL_ONE, GL_ZERO);
+    } else {
+        gl::blendFunc(blendFunc_.src, blendFunc_.dst);
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gl::incrementDrawCalls();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/render/ColorCascade.h"
+#include "engine/render/CascadingRGBA.h"
 #include "engine/render/Node.h"
-#include "engine/render/RGBAProtocol.h"
 
 namespace vm {
 
@@ -12,27 +11,9 @@ namespace vm {
 //   NodeRGBA* group = NodeRGBA::create();
 //   group->setCascadeOpacityEnabled(true);
 //   group->setOpacity(128);   // RGBA children now show at half their opacity
-class NodeRGBA : public Node, public RGBAProtocol {
+class NodeRGBA : public CascadingRGBA<Node> {
 public:
     static NodeRGBA* create();
-
-    void setColor(const Color3B& color) override { colors_.setColor(*this, *this, color); }
-    const Color3B& getColor() const override { return colors_.realColor; }
-    const Color3B& getDisplayedColor() const override { return colors_.displayedColor; }
-    uint8_t getDisplayedOpacity() const override { return colors_.displayedOpacity; }
-    uint8_t getOpacity() const override { return colors_.realOpacity; }
-    void setOpacity(uint8_t opacity) override { colors_.setOpacity(*this, *this, opacity); }
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() const override { return false; }
-    bool isCascadeColorEnabled() const override { return colors_.cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool enabled) override { colors_.cascadeColorEnabled = enabled; }
-    void updateDisplayedColor(const Color3B& parentColor) override { colors_.updateDisplayedColor(*this, parentColor); }
-    bool isCascadeOpacityEnabled() const override { return colors_.cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool enabled) override { colors_.cascadeOpacityEnabled = enabled; }
-    void updateDisplayedOpacity(uint8_t parentOpacity) override { colors_.updateDisplayedOpacity(*this, parentOpacity); }
-
-protected:
-    ColorCascade colors_;
 };
 
 }  // namespace vm

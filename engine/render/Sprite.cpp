@@ -4,9 +4,6 @@
 
 #include <utility>
 
-#include "engine/actions/Animation.h"
-#include "engine/actions/AnimationCache.h"
-#include "engine/actions/AnimationFrame.h"
 #include "engine/core/Director.h"
 #include "engine/data/Array.h"
 #include "engine/render/GLProgram.h"
@@ -232,13 +229,6 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     return frame && frame->getRect() == rect_ && nameOf(frame->getTexture()) == nameOf(texture_) &&
            frame->getOffset() == unflippedOffsetPositionFromCenter_;
-}
-
-void Sprite::setDisplayFrameWithAnimationName(const std::string& name, uint32_t index) {
-    Animation* animation = AnimationCache::shared()->animationByName(name);
-    Array* frames = animation ? animation->getFrames() : nullptr;
-    if (!frames || index >= frames->count()) return;
-    setDisplayFrame(static_cast<AnimationFrame*>(frames->at(index))->getSpriteFrame());
 }
 
 SpriteFrame* Sprite::displayFrame() {

@@ -70,9 +70,8 @@ public:
     virtual bool isFrameDisplayed(SpriteFrame* frame) const;
     // A new autoreleased frame of what the sprite shows now.
     virtual SpriteFrame* displayFrame();
-    // Shows frame `index` of the animation cache's animation `name`; an
-    // unknown name or an index past its frames changes nothing.
-    virtual void setDisplayFrameWithAnimationName(const std::string& name, uint32_t index);
+    // Showing a frame of a named animation is setDisplayFrameWithAnimationName
+    // (engine/actions/AnimationCache.h): sprites know nothing of animations.
 
     virtual bool isDirty() const { return dirty_; }
     virtual void setDirty(bool dirty) { dirty_ = dirty; }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/actions/Clonable.h"
+#include "engine/core/Clonable.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 

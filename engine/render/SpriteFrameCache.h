@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 
 namespace vm {
@@ -36,11 +38,17 @@ public:
 
     // Adds the frames of a sheet. Its texture is "metadata"/"textureFileName"
     // beside the sheet, or else the sheet's name with ".png" for its
-    // extension. A sheet that cannot be read, or whose texture does not
-    // load, adds nothing and is not remembered.
+    // extension. A missing sheet adds nothing. A sheet that is there but
+    // cannot be read, whose texture does not load, or with any frame that
+    // is malformed or lies outside its texture, is refused with one stderr
+    // line "<sheet>: <problem>"; a refused sheet adds nothing and is not
+    // remembered.
     void addSpriteFramesWithFile(const std::string& sheet);
-    // Frames of an already-read sheet dictionary, drawn from texture.
-    void addSpriteFramesWithDictionary(Dictionary* sheet, Texture2D* texture);
+    // Frames of an already-read sheet dictionary, drawn from texture (null:
+    // no bounds to check). All or nothing: false, with one stderr line
+    // naming sheetPath, when any frame is refused.
+    bool addSpriteFramesWithDictionary(Dictionary* sheet, Texture2D* texture,
+                                       const std::string& sheetPath = "sprite sheet");
     // Stores (retains) frame under name, replacing any other.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
@@ -59,6 +67,19 @@ public:
     bool isSheetLoaded(const std::string& sheet) const { return loadedFiles_.count(sheet) != 0; }
 
 private:
+    // A frame as read from a sheet, before it is stored.
+    struct NewFrame {
+        std::string name;
+        Rect rect;
+        bool rotated = false;
+        Point offset;
+        Size untrimmed;
+        std::vector<std::string> aliases;
+    };
+    static bool readFrames(Dictionary* sheet, Texture2D* texture, std::vector<NewFrame>& out, std::string& problem);
+    // Why a frame that read well still cannot be drawn, or empty.
+    static std::string frameProblem(const NewFrame& frame, bool hasSourceSize, const Texture2D* texture);
+
     SpriteFrameCache();
     ~SpriteFrameCache() override;
 

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/LoadError.h"
 #include "engine/data/String.h"
 #include "engine/data/TMXLayerInfo.h"
 #include "engine/data/TMXMapInfo.h"
 #include "engine/data/TMXTilesetInfo.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/Image.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -22,10 +27,54 @@ namespace vm {
 
 namespace {
 
-constexpr uint32_t kFlipHorizontal = 0x80000000u;
-constexpr uint32_t kFlipVertical = 0x40000000u;
-constexpr uint32_t kFlipDiagonal = 0x20000000u;
-constexpr uint32_t kFlipFlags = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
+constexpr uint32_t kFlipHorizontal = TMXTilesetInfo::kFlipHorizontal;
+constexpr uint32_t kFlipVertical = TMXTilesetInfo::kFlipVertical;
+constexpr uint32_t kFlipDiagonal = TMXTilesetInfo::kFlipDiagonal;
+constexpr uint32_t kFlipFlags = TMXTilesetInfo::kFlipFlags;
+
+// The tileset's image with its "trans" colour keyed out to clear pixels. It
+// is cached under its own key, so the plain image stays available as it is.
+Texture2D* keyedTexture(const TMXTilesetInfo& tileset) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "#trans=%06x", tileset.transparentColor & 0xFFFFFFu);
+    const std::string key = FileUtils::shared()->resolvePath(tileset.imagePath) + suffix;
+    TextureCache* cache = TextureCache::shared();
+    if (Texture2D* known = cache->textureForKey(key)) return known;
+
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageFile(tileset.imagePath) && image->getBitsPerComponent() == 8) {
+        const uint8_t key0 = uint8_t(tileset.transparentColor >> 16), key1 = uint8_t(tileset.transparentColor >> 8),
+                      key2 = uint8_t(tileset.transparentColor);
+        const size_t pixels = size_t(image->getWidth()) * image->getHeight();
+        const size_t channels = image->hasAlpha() ? 4 : 3;
+        const uint8_t* in = image->getData();
+        std::vector<uint8_t> rgba(pixels * 4);
+        for (size_t i = 0; i < pixels; ++i, in += channels) {
+            const uint8_t alpha = channels == 4 ? in[3] : 255;
+            // Only an opaque pixel of the key colour: in premultiplied data a
+            // partly clear one no longer shows the colour the file holds.
+            // Keyed pixels stay (0, 0, 0, 0), the same in both alpha forms.
+            if (alpha == 255 && in[0] == key0 && in[1] == key1 && in[2] == key2) continue;
+            uint8_t* out = &rgba[i * 4];
+            std::memcpy(out, in, 3);
+            out[3] = alpha;
+        }
+        auto* keyedImage = new Image();
+        const bool premultiplied = image->hasAlpha() ? image->isPremultipliedAlpha() : true;
+        if (keyedImage->initWithRawData(rgba.data(), int64_t(rgba.size()), image->getWidth(), image->getHeight(), 8,
+                                        premultiplied))
+            texture = cache->addUIImage(keyedImage, key);
+        keyedImage->release();
+    }
+    image->release();
+    return texture;
+}
+
+Texture2D* tilesetTexture(const TMXTilesetInfo& tileset) {
+    if (tileset.hasTransparentColor) return keyedTexture(tileset);
+    return TextureCache::shared()->addImage(tileset.imagePath);
+}
 
 }  // namespace
 
@@ -50,7 +99,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
 
     Texture2D* texture = nullptr;
     if (tileset) {
-        texture = TextureCache::shared()->addImage(tileset->imagePath);
+        texture = tilesetTexture(*tileset);
         if (!texture) {
             reportLoadError(mapPath, "layer \"%s\": tileset image \"%s\" cannot be loaded", layerInfo->name.c_str(),
                             tileset->imagePath.c_str());
@@ -88,6 +137,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
     } else if (orientation_ == TMXMapInfo::Isometric) {
         offset = Point(mapTileSize_.width / 2 * (o.x - o.y), mapTileSize_.height / 2 * (-o.x - o.y));
     }
+    // The tileset's own offset shifts every tile of the layer (y down in the file).
+    if (tileset) offset = offset + Point(tileset->tileOffset.x, -tileset->tileOffset.y);
     setPosition(offset * (1 / contentScale_));
 
     cellOrder_.reserve(layerInfo->cellCount());

@@ -140,5 +140,14 @@ int main(int argc, char** argv) {
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot/>\n",
                 "<?1.0?>\r\n<userDefaultRoot>\r\n\t<MaxLevel>12</MaxLevel>\r\n\t<Other/>\r\n</userDefaultRoot>\r\n",
                 ""});
+
+    writeSeeds(root + "/settings_store",
+               {"Startup\nhide_gui\n[Startup]\nhide_gui=YES\n",
+                "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\r\nhide_gui=NO\r\n\r\n[Other]\r\nx=1\r\n",
+                "A\n[k\n[A]\n[k=v]\n", ""});
+
+    writeSeeds(root + "/input_script",
+               {"# frame action key\n30 press Right  # down at 30, up at 31\n60 down Space\n75 up Space\n",
+                "0 press 38\n1 press Return\n2 down F12\n2 up a\n", "ten press Right\n", "5 jump Left\n"});
     return 0;
 }

@@ -247,10 +247,10 @@ TEST_F(AnimateTest, CacheFindsReplacesAndForgetsAnimationsByName) {
     EXPECT_EQ(cache->animationByName("walk"), run);
     // A sprite can show a frame of a named animation.
     Sprite* sprite = runningSprite(9);
-    sprite->setDisplayFrameWithAnimationName("walk", 0);
+    setDisplayFrameWithAnimationName(sprite, "walk", 0);
     EXPECT_EQ(shownFrame(sprite), 0);
-    sprite->setDisplayFrameWithAnimationName("walk", 1);  // past its frames
-    sprite->setDisplayFrameWithAnimationName("jump", 0);  // no such animation
+    setDisplayFrameWithAnimationName(sprite, "walk", 1);  // past its frames
+    setDisplayFrameWithAnimationName(sprite, "jump", 0);  // no such animation
     EXPECT_EQ(shownFrame(sprite), 0);
 
     cache->removeAnimationByName("walk");

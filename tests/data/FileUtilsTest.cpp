@@ -265,6 +265,12 @@ TEST_F(WritableFolder, FollowsXdgDataHome) {
     const std::string savedHome = home ? home : "";
     setenv("XDG_DATA_HOME", "relative/path", 1);  // ignored: not absolute
     setenv("HOME", (root() + "home").c_str(), 1);
+    // A home that does not exist is not created, nor anything in it.
+    EXPECT_EQ(FileUtilsDesktop::userDataHome(), "");
+    FileUtils::destroyShared();
+    EXPECT_EQ(files()->writableFolder(), exe.substr(0, exe.rfind('/') + 1));
+    EXPECT_FALSE(fs::exists(root() + "home"));
+    fs::create_directory(root() + "home");
     EXPECT_EQ(FileUtilsDesktop::userDataHome(), root() + "home/.local/share");
     if (home)
         setenv("HOME", savedHome.c_str(), 1);

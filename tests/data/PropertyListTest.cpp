@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,13 +101,25 @@ TEST(SaxReader, ReportsElementsAttributesAndTextInDocumentOrder) {
     EXPECT_EQ(events, expected);
 }
 
-TEST(SaxReader, BrokenDocumentsAndMissingDelegatorDoNotCrash) {
+TEST(SaxReader, BrokenDocumentsFailWithTheParsersReasonAndNoEvents) {
     for (const char* xml : {"<a><b></a>", "<a", "", "\xff\xfe<", "<a x='1' x='2'/>", "&bogus;"}) {
         SCOPED_TRACE(xml);
-        eventsOf(xml);
+        EventLog log;
+        SaxReader reader;
+        reader.setDelegator(&log);
+        EXPECT_FALSE(reader.parseBytes(xml, std::strlen(xml)));
+        EXPECT_EQ(reader.problem().rfind("not well-formed XML (XML_ERROR_", 0), 0u) << reader.problem();
+        EXPECT_TRUE(log.events.empty());
     }
     SaxReader reader;
     EXPECT_FALSE(reader.parseBytes("<a/>", 4));
+
+    // A later success clears the earlier reason.
+    EventLog log;
+    reader.setDelegator(&log);
+    EXPECT_FALSE(reader.parseBytes("<a", 2));
+    EXPECT_TRUE(reader.parseBytes("<a/>", 4));
+    EXPECT_EQ(reader.problem(), "");
 }
 
 TEST(DictMaker, BuildsTreesOfStrings) {

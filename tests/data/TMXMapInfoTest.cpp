@@ -20,10 +20,6 @@ using namespace vm::test;
 
 namespace {
 
-constexpr uint32_t kFlipH = 0x80000000u;
-constexpr uint32_t kFlipV = 0x40000000u;
-constexpr uint32_t kFlipD = 0x20000000u;
-
 class TMXMapInfoTest : public ScratchFolderTest {
 protected:
     void TearDown() override {
@@ -48,8 +44,8 @@ protected:
 
         TmxLayer floor = TmxLayer::filled("Floor", 10, 9, 2);
         floor.compression = "";
-        floor.at(0, 0) = 5 | kFlipH;
-        floor.at(9, 8) = 6 | kFlipV | kFlipD;
+        floor.at(0, 0) = 5 | TMXTilesetInfo::kFlipHorizontal;
+        floor.at(9, 8) = 6 | TMXTilesetInfo::kFlipVertical | TMXTilesetInfo::kFlipDiagonal;
         floor.properties = {{"cc_vertexz", "-1"}};
         TmxLayer objects = TmxLayer::filled("Objects", 10, 9, 0);
         objects.at(3, 4) = 68;
@@ -140,8 +136,8 @@ TEST_F(TMXMapInfoTest, ReadsSizesTilesetsAndEveryEncodingOfATiledMap) {
         // Flag bits are kept as stored.
         EXPECT_TRUE(std::equal(source.layers[i].gids.begin(), source.layers[i].gids.end(), l->tiles));
     }
-    EXPECT_EQ(layer(info, 0)->tiles[0], 5 | kFlipH);
-    EXPECT_EQ(layer(info, 0)->tiles[89], 6 | kFlipV | kFlipD);
+    EXPECT_EQ(layer(info, 0)->tiles[0], 5 | TMXTilesetInfo::kFlipHorizontal);
+    EXPECT_EQ(layer(info, 0)->tiles[89], 6 | TMXTilesetInfo::kFlipVertical | TMXTilesetInfo::kFlipDiagonal);
     EXPECT_TRUE(layer(info, 0)->visible);
     EXPECT_EQ(layer(info, 0)->opacity, 255);
     EXPECT_FALSE(layer(info, 2)->visible);
@@ -209,8 +205,7 @@ TEST_F(TMXMapInfoTest, ReadsOrientationsAndVisibilityAsTheEditorMeansThem) {
         int32_t expected;
     } cases[] = {{"orthogonal", TMXMapInfo::Orthogonal},
                  {"isometric", TMXMapInfo::Isometric},
-                 {"hexagonal", TMXMapInfo::Hexagonal},
-                 {"staggered", TMXMapInfo::Orthogonal}};
+                 {"hexagonal", TMXMapInfo::Hexagonal}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         TmxMap map = caveMap();
@@ -259,7 +254,7 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
     beyond.layers[1].at(0, 0) = 65 + 16;
     TmxMap below = caveMap();
     below.tilesets[0].firstGid = 2;
-    below.layers[0].at(5, 5) = 1 | kFlipH;
+    below.layers[0].at(5, 5) = 1 | TMXTilesetInfo::kFlipHorizontal;
 
     std::string brokenZlib = good;
     brokenZlib.replace(brokenZlib.find("compression=\"zlib\">\n   ") + 22, 4, "AAAA");
@@ -276,6 +271,16 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
         {"unknown encoding", edit(good, "encoding=\"base64\" compression=\"zlib\"", "encoding=\"hex\""), "\"hex\""},
         {"unknown compression", edit(good, "compression=\"zlib\"", "compression=\"lz4\""), "lz4"},
         {"infinite map", edit(good, "infinite=\"0\"", "infinite=\"1\""), "infinite"},
+        {"staggered map", edit(good, "orientation=\"orthogonal\"", "orientation=\"staggered\""),
+         "staggered maps are not supported"},
+        {"colour key not hex",
+         edit(good, "<image source=\"cave.png\"", "<image source=\"cave.png\" trans=\"pink\""),
+         "transparent colour \"pink\""},
+        {"tile offset not a number",
+         edit(good, "<image source=\"cave.png\"", "<tileoffset x=\"a\"/><image source=\"cave.png\""),
+         "tile offset x \"a\""},
+        {"backslash in an image name", edit(good, "source=\"cave.png\"", "source=\"sets\\cave.png\""),
+         "not a file inside"},
         {"zero tile width", edit(good, "tilewidth=\"16\"", "tilewidth=\"0\""), "tilewidth"},
         {"map too wide", edit(good, "width=\"10\"", "width=\"99999\""), "width"},
         {"map size not a number", edit(good, "height=\"9\"", "height=\"nine\""), "nine"},
@@ -326,9 +331,10 @@ TEST_F(TMXMapInfoTest, RefusesBrokenTilesetFilesNamingThem) {
         {"not XML", "<tileset", "\"sets/items.tsx\": not well-formed XML"},
         {"no tileset", "<?xml version=\"1.0\"?>\n<other/>\n", "has no <tileset>"},
         {"names another tileset file", "<tileset firstgid=\"1\" source=\"items.tsx\"/>", "another tileset file"},
-        {"image outside the folder", "<tileset name=\"i\" tilewidth=\"16\" tileheight=\"16\">"
-                                     "<image source=\"../../i.png\"/></tileset>",
-         "../../i.png"},
+        // maps/sets/../../../ leaves the content folder.
+        {"image outside the content folder", "<tileset name=\"i\" tilewidth=\"16\" tileheight=\"16\">"
+                                             "<image source=\"../../../i.png\"/></tileset>",
+         "\"../../../i.png\" is not a file inside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,7 +369,7 @@ TEST(TMXTilesetInfo, FindsTileRectanglesWithSpacingAndMargin) {
         {5, Rect(1, 1, 16, 8)},
         {7, Rect(37, 1, 16, 8)},
         {8, Rect(1, 11, 16, 8)},
-        {12 | kFlipH | kFlipV, Rect(19, 21, 16, 8)},
+        {12 | TMXTilesetInfo::kFlipHorizontal | TMXTilesetInfo::kFlipVertical, Rect(19, 21, 16, 8)},
     };
     for (const Case& c : cases) EXPECT_EQ(t.tileRect(c.gid), c.rect) << c.gid;
     // An image narrower than a tile still gives one column, not a division by zero.

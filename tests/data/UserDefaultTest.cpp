@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -187,4 +190,72 @@ TEST_F(UserDefaultTest, StoreIntoAFileThatParsesOddlyStillReadsBack) {
         EXPECT_EQ(store()->intFor("MaxLevel", 1), 6);
     }
     EXPECT_EQ(store()->intFor("Keep", 0), 2);  // plain entries survive the clean-up
+}
+
+TEST_F(UserDefaultTest, ASaveThatCannotBeReadIsLeftAloneAndReportedOnce) {
+    // Tests run as root, which reads past any permission bits, so the save
+    // is made unreadable in ways that stop root too.
+    const std::string path = folder() + "UserDefault.xml";
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        bool (*untouched)(const std::string& path);
+    } cases[] = {
+        {"a link that loops (ELOOP)",
+         [](const std::string& p) { ASSERT_EQ(symlink("UserDefault.xml", p.c_str()), 0); },
+         [](const std::string& p) {
+             char target[64] = {};
+             return readlink(p.c_str(), target, sizeof target - 1) > 0 && std::string(target) == "UserDefault.xml";
+         }},
+        {"a folder in its place (EISDIR)",
+         [](const std::string& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+             ASSERT_EQ(std::system(("echo progress > '" + p + "/kept'").c_str()), 0);
+         },
+         [](const std::string& p) { return access((p + "/kept").c_str(), F_OK) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefault::destroyShared();
+        std::system(("rm -rf '" + path + "'").c_str());
+        c.make(path);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+        EXPECT_FALSE(store()->storeInt("MaxLevel", 4));
+        EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(c.untouched(path));
+        EXPECT_EQ(err.rfind(path + ": cannot be read (", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"UserDefault.xml"});
+    }
+}
+
+TEST_F(UserDefaultTest, TheNextSaveClearsWhatInterruptedSavesLeftAndNothingElse) {
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 3));
+    // Names that only look like leftovers stay.
+    const std::vector<std::string> others = {"Other.xml.tmp-ABCDEF", "UserDefault.xml", "UserDefault.xml.tmp-ABCDEFG",
+                                             "UserDefault.xml.tmp-a_b-cd", "UserDefault.xml.tmp-notes"};  // sorted
+    for (const std::string& name : others)
+        if (name != "UserDefault.xml") scratch.write(folder().substr(scratch.path().size()) + name, "x");
+
+    // Each child is killed part way through its save (SIGXFSZ once it writes
+    // past 10 bytes), as by a crash, and leaves its temporary file.
+    for (int i = 0; i < 3; ++i) {
+        const int status = inChildProcess([] {
+            const rlimit limit{10, 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            UserDefault::shared()->storeInt("MaxLevel", 12);
+            return 0;
+        });
+        EXPECT_EQ(status, 255);  // killed, not exited
+        EXPECT_EQ(folderNames().size(), others.size() + 1) << "one leftover at most: each save clears the last";
+    }
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 3);
+
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 4));
+    EXPECT_EQ(folderNames(), others);
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 4);
 }

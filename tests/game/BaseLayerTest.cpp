@@ -7,7 +7,7 @@
 #include "engine/actions/MoveBy.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 #include "engine/render/Scene.h"
 #include "game/BaseLayer.h"
 #include "tests/support/PoolTest.h"

@@ -75,11 +75,16 @@ TEST(GameRun, BadCommandLinesFailWithAClearMessage) {
         {"--frames many", "--frames needs a whole number"},
         {"--input '" + missing + "'", missing + ": cannot be read"},
         {"--input '" + bad + "'", "line 2: bad frame number 'ten'"},
+        {"--input '" + ::testing::TempDir() + "'", ::testing::TempDir() + ": cannot be read"},
+        // Refused before the window opens, not after a long run.
+        {"--fixed-step --frames 100000 --screenshot '" + missing + "/shot.png'",
+         "--screenshot " + missing + "/shot.png: No such file or directory"},
     };
     for (const auto& [arguments, message] : cases) {
         GameResult run = runGame(arguments);
         EXPECT_NE(run.exitCode, 0) << arguments;
         EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Ready for OpenGL"), std::string::npos) << arguments << "\n" << run.output;
     }
     std::remove(bad.c_str());
 }

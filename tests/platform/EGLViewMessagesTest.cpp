@@ -7,9 +7,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/platform/EGLView.h"
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 #include "tests/support/TestView.h"
 
 using namespace vm;

@@ -13,12 +13,7 @@ using namespace vm;
 
 namespace {
 
-// The protocol's arithmetic without a window.
-struct PlainView : EGLViewProtocol {
-    void closeView() override {}
-    bool isContextReady() override { return false; }
-    void swapBuffers() override {}
-};
+using test::PlainView;
 
 struct Box {
     int x, y, w, h;

@@ -47,9 +47,12 @@ TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
     }
 }
 
-TEST(InputScript, MissingFileNamesThePath) {
-    InputScript script;
-    std::string error;
-    EXPECT_FALSE(InputScript::load("/nonexistent/script.txt", script, error));
-    EXPECT_NE(error.find("/nonexistent/script.txt"), std::string::npos);
+TEST(InputScript, MissingFilesAndFoldersCannotBeRead) {
+    for (const char* path : {"/nonexistent/script.txt", "/tmp"}) {
+        SCOPED_TRACE(path);
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(InputScript::load(path, script, error));
+        EXPECT_EQ(error, std::string(path) + ": cannot be read");
+    }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 using namespace vm;
 

@@ -111,11 +111,21 @@ TEST_F(SettingsStoreTest, NamesAndValuesCannotInjectLines) {
     EXPECT_FALSE(store.write("A]\n[B", "k", "v"));
     EXPECT_FALSE(store.write("A", "k=v", "v"));
     EXPECT_FALSE(store.write("A", "", "v"));
+    // Names that would not read back as themselves: "[k=v]" reads as a
+    // section header; comments and leading blanks are other readers' rules.
+    for (const char* bad : {"[k", "#k", ";k", " k", "\tk"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(store.write("A", bad, "v]"));
+        EXPECT_FALSE(store.write(bad, "k", "v"));
+    }
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(store.write("A", "k#1;[x", "v"));
     EXPECT_TRUE(store.write("A", "k", "a=b [c]"));
     std::string value;
     EXPECT_EQ(store.read("A", "k", value), SettingsStore::ReadResult::Found);
     EXPECT_EQ(value, "a=b [c]");
+    EXPECT_EQ(store.read("A", "k#1;[x", value), SettingsStore::ReadResult::Found);
+    EXPECT_EQ(value, "v");
 }
 
 TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
@@ -126,13 +136,15 @@ TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
         const char* home;
         const char* expected;
     } cases[] = {
-        {"/cfg", "/home/u", "/cfg/murkhollow/settings"},
-        {nullptr, "/home/u", "/home/u/.config/murkhollow/settings"},
-        {"", "/home/u", "/home/u/.config/murkhollow/settings"},
+        {"/cfg", "/tmp", "/cfg/murkhollow/settings"},
+        {nullptr, "/tmp", "/tmp/.config/murkhollow/settings"},
+        {"", "/tmp", "/tmp/.config/murkhollow/settings"},
         // Relative folders are ignored rather than resolved against the
         // current directory.
-        {"relative/cfg", "/home/u", "/home/u/.config/murkhollow/settings"},
+        {"relative/cfg", "/tmp", "/tmp/.config/murkhollow/settings"},
         {nullptr, "", ""},
+        // A home that does not exist is not the game's to create.
+        {nullptr, "/nonexistent-home", ""},
     };
     for (const auto& c : cases) {
         if (c.config) {

@@ -181,6 +181,18 @@ TEST_F(LabelPixels, AppliesKerningPairs) {
     EXPECT_EQ(kerned->getContentSize().width, plain->getContentSize().width - 1);
 }
 
+TEST_F(LabelPixels, KerningStopsAtALineBreak) {
+    // The font kerns A then V; "A\nV" must not pull the V of line two left.
+    LabelBMFont* l = label("VA\nVA", -1, kTextAlignmentLeft);
+    ASSERT_NE(l, nullptr);
+    draw(l);
+    std::vector<std::pair<int, int>> first = runs(35), second = runs(25);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].first, 10);  // x = 0 of the label at point 5
+    EXPECT_EQ(second, first);
+}
+
 TEST_F(LabelPixels, TintsItsCharactersAndHidesSurplusOnesOfAnEarlierText) {
     LabelBMFont* l = label("Hello world", -1, kTextAlignmentLeft);
     ASSERT_NE(l, nullptr);

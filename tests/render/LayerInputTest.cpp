@@ -2,10 +2,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/data/Array.h"
-#include "engine/platform/KeypadDispatcher.h"
-#include "engine/platform/KeypadHandler.h"
-#include "engine/platform/TargetedTouchHandler.h"
-#include "engine/platform/TouchDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
+#include "engine/platform/input/KeypadHandler.h"
+#include "engine/platform/input/TargetedTouchHandler.h"
+#include "engine/platform/input/TouchDispatcher.h"
 #include "engine/render/Layer.h"
 #include "tests/support/PoolTest.h"
 

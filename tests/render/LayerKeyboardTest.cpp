@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 #include "engine/render/Layer.h"
 #include "tests/support/PoolTest.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,39 +182,83 @@ TEST_F(SpriteFrameCacheTest, TheTextureIsFoundBesideTheSheetOrByTheSheetsName) {
     EXPECT_NE(cache()->spriteFrameByName("frame of sheets/g.plist"), nullptr);
 }
 
-TEST_F(SpriteFrameCacheTest, BrokenSheetsAddNothingAndBrokenEntriesAreSkipped) {
-    writeTexture("tex.png");
-    // Every sheet names a texture that loads, so only its own faults count.
-    auto sheet = [](const std::string& framesEntry, const std::string& format) {
-        return "<plist><dict>" + framesEntry + "<key>metadata</key><dict><key>format</key><integer>" + format +
-               "</integer><key>textureFileName</key><string>tex.png</string></dict></dict></plist>";
+TEST_F(SpriteFrameCacheTest, EveryBrokenSheetIsRefusedWithOneLineAndAddsNothing) {
+    writeTexture("tex.png");  // 32 x 32
+    writeTexture("broken.png");  // for sheets that name no texture
+    const std::string png = bytesOf(test::Canvas(8, 8).png());
+    scratch.write("truncated.png", png.substr(0, png.size() / 2));
+    scratch.write("fake.png", "GIF89a, not a PNG at all");
+
+    // Frame cases put a good frame first: a refused sheet keeps none of its frames.
+    const SheetFrame ok = plain("ok", "{{0,0},{4,4}}");
+    auto withBadFrame = [&](const SheetFrame& bad, int format = 2) {
+        return sheetPlist(format, {ok, bad}, "tex.png");
     };
-    const std::string good = "<key>frames</key><dict><key>ok</key><dict><key>frame</key>"
-                             "<string>{{0,0},{4,4}}</string></dict></dict>";
+    const std::string good = sheetPlist(2, {ok}, "tex.png");
     struct Case {
         const char* what;
         std::string text;
-        uint32_t frames;
+        std::string message;  // what follows "broken.plist: ", in part; empty for a sheet that loads
     } cases[] = {
-        {"a good sheet", sheet(good, "2"), 1},
-        {"unknown format", sheet(good, "4"), 0},
-        {"negative format", sheet(good, "-1"), 0},
-        {"no frames", sheet("", "2"), 0},
-        {"frames is not a dictionary", sheet("<key>frames</key><string>x</string>", "2"), 0},
-        {"one entry is not a dictionary",
-         sheet("<key>frames</key><dict><key>odd</key><string>not a frame</string><key>ok</key><dict>"
-               "<key>frame</key><string>{{0,0},{4,4}}</string></dict></dict>",
-               "2"),
-         1},
-        {"not a property list", "this is not XML", 0},
+        {"a good sheet", good, ""},
+        {"truncated plist", good.substr(0, good.size() / 2), "not well-formed XML (XML_ERROR_"},
+        {"empty plist", "", "the sprite sheet is empty"},
+        {"junk plist", "\x89junk<<>>", "not well-formed XML (XML_ERROR_"},
+        {"well-formed but no dictionary", "<plist><array/></plist>", "not a property list with a dictionary"},
+        {"texture missing", sheetPlist(2, {ok}, "gone.png"), "gone.png\" is missing"},
+        {"texture truncated", sheetPlist(2, {ok}, "truncated.png"),
+         "truncated.png\" is not an image that can be decoded"},
+        {"texture not a PNG", sheetPlist(2, {ok}, "fake.png"), "fake.png\" is not an image that can be decoded"},
+        {"unknown format", sheetPlist(4, {ok}, "tex.png"), "format \"4\" is not one of 0, 1, 2, 3"},
+        {"no frames", "<plist><dict><key>metadata</key><dict/></dict></plist>", "no \"frames\" dictionary"},
+        {"an entry that is not a dictionary",
+         "<plist><dict><key>frames</key><dict><key>odd</key><string>x</string></dict></dict></plist>",
+         "frame \"odd\" is not a dictionary"},
+        {"frame outside its texture", withBadFrame(plain("bad", "{{30,30},{4,4}}")),
+         "frame \"bad\": {{30,30},{4,4}} lies outside the 32x32 texture"},
+        {"rotated frame outside its texture",
+         withBadFrame({"bad", {{"frame", "{{0,0},{4,40}}"}, {"rotated", "<true/>"}, {"sourceSize", "{4,40}"}}}),
+         "frame \"bad\": {{0,0},{4,40}} rotated lies outside the 32x32 texture"},
+        {"negative width", withBadFrame(plain("bad", "{{8,0},{-4,4}}")), "frame \"bad\": negative size"},
+        {"huge size", withBadFrame({"bad", {{"frame", "{{0,0},{1e30,4}}"}}}),
+         "frame \"bad\": {{0,0},{1e+30,4}} lies outside the 32x32 texture"},
+        {"non-numeric rectangle", withBadFrame(plain("bad", "{{a,b},{c,d}}")),
+         "frame \"bad\": \"frame\" \"{{a,b},{c,d}}\" is not a rectangle {{x,y},{w,h}}"},
+        {"non-numeric offset", withBadFrame({"bad", {{"frame", "{{0,0},{4,4}}"}, {"offset", "{1,x}"}}}),
+         "frame \"bad\": \"offset\" \"{1,x}\" is not a point {x,y}"},
+        {"source size smaller than the frame",
+         withBadFrame({"bad", {{"frame", "{{0,0},{4,4}}"}, {"sourceSize", "{4,2}"}}}),
+         "frame \"bad\": source size is smaller than the frame"},
+        {"format 0 non-numeric width",
+         withBadFrame({"bad", {{"x", "0"}, {"y", "0"}, {"width", "wide"}, {"height", "4"}}}, 0),
+         "frame \"bad\": \"width\" \"wide\" is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         cache()->removeSpriteFrames();
         scratch.write("broken.plist", c.text);
+        testing::internal::CaptureStderr();
         cache()->addSpriteFramesWithFile("broken.plist");
-        EXPECT_EQ(cache()->frameCount(), c.frames);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.message.empty()) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(cache()->frameCount(), 1u);
+            continue;
+        }
+        EXPECT_EQ(cache()->frameCount(), 0u);
+        EXPECT_FALSE(cache()->isSheetLoaded("broken.plist"));
+        // One line: the sheet's file, then the problem.
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.back(), '\n');
+        const size_t at = err.find("broken.plist: ");
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_NE(err.find(c.message, at), std::string::npos) << err;
     }
+
+    // A sheet that is not there at all stays quiet, like any missing data file.
+    testing::internal::CaptureStderr();
     cache()->addSpriteFramesWithFile("no such sheet.plist");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(cache()->isSheetLoaded("no such sheet.plist"));
 }

@@ -8,7 +8,9 @@
 
 #include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
+#include "engine/data/TMXTilesetInfo.h"
 #include "engine/data/TMXObjectGroup.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Sprite.h"
@@ -25,9 +27,9 @@ using namespace vm::test;
 
 namespace {
 
-constexpr uint32_t kFlipH = 0x80000000u;
-constexpr uint32_t kFlipV = 0x40000000u;
-constexpr uint32_t kFlipD = 0x20000000u;
+constexpr uint32_t kFlipH = TMXTilesetInfo::kFlipHorizontal;
+constexpr uint32_t kFlipV = TMXTilesetInfo::kFlipVertical;
+constexpr uint32_t kFlipD = TMXTilesetInfo::kFlipDiagonal;
 
 const Color3B kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 const Color3B kYellow{255, 255, 0}, kCyan{0, 255, 255}, kMagenta{255, 0, 255}, kBlack{0, 0, 0};
@@ -301,6 +303,81 @@ TEST_F(TileMapTest, EmptyLayerDrawsTilesPlacedLater) {
     objects->setTileGid(Green, Point(4, 4));
     draw(map);
     EXPECT_EQ(cell(4, 4), kGreen);
+}
+
+TEST_F(TileMapTest, TransparentColourTileOffsetAndSiblingFoldersDrawAsTheEditorDoes) {
+    // Green floor under a layer holding the marker tile (yellow | cyan over a
+    // magenta half) and a blue tile.
+    auto twoLayers = [](TmxTileset tiles) {
+        TmxMap map;
+        map.tilesets.push_back(tiles);
+        TmxLayer floor = TmxLayer::filled("Floor", 10, 9, Green);
+        TmxLayer things = TmxLayer::filled("Things", 10, 9, 0);
+        things.at(1, 1) = Marker;
+        things.at(4, 4) = Blue;
+        map.layers = {floor, things};
+        return map;
+    };
+    // Layers share one tileset, so the offset and the colour key reach both;
+    // the floor fills the whole map, so only the things are checked.
+    TmxTileset plain = TmxTileset::embedded("cave", 1, "tiles.png", 64, 32);
+    TmxTileset keyed = plain;
+    keyed.trans = "ff00ff";
+    TmxTileset shifted = plain;
+    shifted.tileOffsetX = 4;
+    shifted.tileOffsetY = 2;  // down in the file
+
+    // Drawn without a key first: the keyed image must not replace the plain one.
+    TMXTiledMap* unkeyed = load(twoLayers(plain));
+    ASSERT_NE(unkeyed, nullptr);
+    draw(unkeyed);
+    EXPECT_EQ(at(16 + 4, 112 + 4), kMagenta);
+
+    TMXTiledMap* transparent = load(twoLayers(keyed), "keyed.tmx");
+    ASSERT_NE(transparent, nullptr);
+    draw(transparent);
+    EXPECT_EQ(at(16 + 4, 112 + 12), kYellow);
+    EXPECT_EQ(at(16 + 12, 112 + 12), kCyan);
+    EXPECT_EQ(at(16 + 4, 112 + 4), kGreen);  // the magenta half shows the floor
+    EXPECT_EQ(at(16 + 12, 112 + 4), kGreen);
+    draw(unkeyed);
+    EXPECT_EQ(at(16 + 4, 112 + 4), kMagenta);
+
+    // The blue tile of cell (4, 4) spans x 64..80, y 64..80 (y up); moved 4
+    // right and 2 down, its left and top strips show what lies beneath.
+    TMXTiledMap* offset = load(twoLayers(shifted), "offset.tmx");
+    ASSERT_NE(offset, nullptr);
+    draw(offset);
+    // Just inside and just outside each edge of the moved tile (x 68..84, y 62..78).
+    const struct {
+        float x, y;
+        Color3B colour;
+    } probes[] = {{68.5f, 72, kBlue},  {83.5f, 72, kBlue},  {67.5f, 72, kGreen}, {84.5f, 72, kGreen},
+                  {72, 77.5f, kBlue},  {72, 62.5f, kBlue},  {72, 78.5f, kGreen}, {72, 61.5f, kGreen}};
+    for (const auto& p : probes) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << ", " << p.y;
+
+    // The usual Tiled folder layout: levels beside their tilesets, inside the
+    // content folder. Climbing out of it stays refused.
+    struct ForgetRoots {
+        ~ForgetRoots() { FileUtils::destroyShared(); }
+    } forget;
+    FileUtils::shared()->setSearchRoots({scratch.path()});
+    scratch.write("tilesets/tiles.png", tilesetPng());
+    TmxTileset sibling = plain;
+    sibling.image = "../tilesets/tiles.png";
+    TMXTiledMap* besides = load(twoLayers(sibling), "levels/1.tmx");
+    ASSERT_NE(besides, nullptr);
+    draw(besides);
+    EXPECT_EQ(cell(4, 4), kBlue);
+    EXPECT_EQ(cell(0, 0), kGreen);
+
+    TmxTileset outside = plain;
+    outside.image = "../../tiles.png";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(twoLayers(outside), "levels/2.tmx"), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"../../tiles.png\" is not a file inside the game's content folders"), std::string::npos)
+        << err;
 }
 
 TEST_F(TileMapTest, RefusesMapsItCannotDrawWithOneLineNamingTheMap) {

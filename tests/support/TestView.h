@@ -16,4 +16,11 @@ EGLView* testView();
 // The back buffer of the test view, 320×288 RGBA, rows top-down.
 FrameCapture readTestFrame();
 
+// The view protocol's arithmetic and touch bookkeeping without a window.
+struct PlainView : EGLViewProtocol {
+    void closeView() override {}
+    bool isContextReady() override { return false; }
+    void swapBuffers() override {}
+};
+
 }  // namespace vm::test

@@ -32,9 +32,15 @@ std::string propertiesXml(const PropertyList& properties, const std::string& ind
 }
 
 std::string tilesetBody(const TmxTileset& t, const std::string& indent) {
-    std::string out = propertiesXml(t.properties, indent);
-    out += indent + "<image source=\"" + escaped(t.image) + "\" width=\"" + std::to_string(t.imageWidth) +
-           "\" height=\"" + std::to_string(t.imageHeight) + "\"/>\n";
+    std::string out;
+    if (t.tileOffsetX != 0 || t.tileOffsetY != 0) {
+        out += indent + "<tileoffset x=\"" + std::to_string(t.tileOffsetX) + "\" y=\"" +
+               std::to_string(t.tileOffsetY) + "\"/>\n";
+    }
+    out += propertiesXml(t.properties, indent);
+    out += indent + "<image source=\"" + escaped(t.image) + "\"" +
+           (t.trans.empty() ? std::string() : " trans=\"" + t.trans + "\"") + " width=\"" +
+           std::to_string(t.imageWidth) + "\" height=\"" + std::to_string(t.imageHeight) + "\"/>\n";
     for (const auto& [id, properties] : t.tileProperties) {
         out += indent + "<tile id=\"" + std::to_string(id) + "\">\n";
         out += propertiesXml(properties, indent + " ");

@@ -28,6 +28,9 @@ struct TmxTileset {
     std::string image;
     int imageWidth = 0;
     int imageHeight = 0;
+    std::string trans;  // the image's colour key, "ff00ff"; empty: not written
+    int tileOffsetX = 0;  // <tileoffset>, written when either is not 0
+    int tileOffsetY = 0;
     // When set, the map only refers to this file and tsxXml() holds the rest.
     std::string source;
     std::map<int, PropertyList> tileProperties;

@@ -4,9 +4,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/EGLView.h"
-#include "engine/platform/KeyboardDispatcher.h"
-#include "engine/platform/KeypadDispatcher.h"
-#include "engine/platform/TouchDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
+#include "engine/platform/input/TouchDispatcher.h"
 #include "tests/support/TestView.h"
 
 namespace vm::test {

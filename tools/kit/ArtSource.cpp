@@ -26,26 +26,11 @@ bool parseColour(const std::string& value, Rgba& out) {
     return false;
 }
 
-bool parseInt(const std::string& s, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0') return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 }  // namespace
 
 bool ArtDocument::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadText(text.str(), path, error);
+    std::string text;
+    return readTextFile(path, text, error) && loadText(text, path, error);
 }
 
 bool ArtDocument::loadText(const std::string& text, const std::string& sourceName,

@@ -22,26 +22,11 @@ std::vector<std::string> splitCells(const std::string& row) {
     return cells;
 }
 
-bool toInt(const std::string& s, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long v = strtol(s.c_str(), &end, 10);
-    if (*end) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 }  // namespace
 
 bool FontSource::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadText(text.str(), path, error);
+    std::string text;
+    return readTextFile(path, text, error) && loadText(text, path, error);
 }
 
 bool FontSource::loadText(const std::string& text, const std::string& sourceName, std::string& error) {
@@ -62,11 +47,11 @@ bool FontSource::loadText(const std::string& text, const std::string& sourceName
             face_ = rest;
         } else if (key == "rows" || key == "base" || key == "spacing" || key == "space") {
             int v;
-            if (words.size() != 2 || !toInt(words[1], v) || v < 0) return fail(i, key + " needs a number");
+            if (words.size() != 2 || !parseInt(words[1], v) || v < 0) return fail(i, key + " needs a number");
             (key == "rows" ? rows_ : key == "base" ? base_ : key == "spacing" ? spacing_ : space_) = v;
         } else if (key == "kern") {
             int amount;
-            if (words.size() != 4 || words[1].size() != 1 || words[2].size() != 1 || !toInt(words[3], amount))
+            if (words.size() != 4 || words[1].size() != 1 || words[2].size() != 1 || !parseInt(words[3], amount))
                 return fail(i, "kern needs FIRST SECOND AMOUNT");
             kernings_.push_back(Kerning{static_cast<unsigned char>(words[1][0]),
                                         static_cast<unsigned char>(words[2][0]), amount});

@@ -12,16 +12,10 @@ namespace mkit {
 
 namespace {
 
-bool toDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
-
+// Scores write whole numbers also as "4.0".
 bool toInt(const std::string& s, int& out) {
     double d;
-    if (!toDouble(s, d) || d != std::floor(d)) return false;
+    if (!parseNumber(s, d) || d != std::floor(d) || std::fabs(d) > 2147483647.0) return false;
     out = static_cast<int>(d);
     return true;
 }
@@ -59,14 +53,8 @@ int parseNoteName(const std::string& token) {
 }
 
 bool Score::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadText(text.str(), path, error);
+    std::string text;
+    return readTextFile(path, text, error) && loadText(text, path, error);
 }
 
 bool Score::loadText(const std::string& text, const std::string& sourceName, std::string& error) {
@@ -89,7 +77,7 @@ bool Score::loadText(const std::string& text, const std::string& sourceName, std
         std::vector<std::string> w = splitWords(line);
         if (w[0] == "rate" || w[0] == "tempo" || w[0] == "steps") {
             double v;
-            if (w.size() != 2 || !toDouble(w[1], v) || v <= 0) return fail(i, w[0] + " needs a positive number");
+            if (w.size() != 2 || !parseNumber(w[1], v) || v <= 0) return fail(i, w[0] + " needs a positive number");
             if (w[0] == "rate") {
                 if (v != 22050 && v != 44100) return fail(i, "rate must be 22050 or 44100");
                 rate_ = static_cast<int>(v);
@@ -133,14 +121,14 @@ bool Score::loadText(const std::string& text, const std::string& sourceName, std
                     if (!toInt(value, n) || n < 0 || n > 15) return fail(i, "floor is 0..15");
                     inst.floor = n;
                 } else if (key == "slide") {
-                    if (!toDouble(value, d)) return fail(i, "slide needs a number");
+                    if (!parseNumber(value, d)) return fail(i, "slide needs a number");
                     inst.slide = d;
                 } else if (key == "vibrato") {
                     std::vector<double> parts;
                     std::istringstream in(value);
                     std::string part;
                     while (std::getline(in, part, ','))
-                        if (toDouble(part, d)) parts.push_back(d);
+                        if (parseNumber(part, d)) parts.push_back(d);
                     if (parts.size() != 3) return fail(i, "vibrato is CENTS,RATE,DELAY");
                     inst.vibratoCents = parts[0];
                     inst.vibratoRate = parts[1];
@@ -153,7 +141,7 @@ bool Score::loadText(const std::string& text, const std::string& sourceName, std
                         inst.wave[k] = isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A' + 10;
                     }
                 } else if (key == "rate") {
-                    if (!toDouble(value, d) || d <= 0) return fail(i, "rate needs a positive number");
+                    if (!parseNumber(value, d) || d <= 0) return fail(i, "rate needs a positive number");
                     inst.noiseRate = d;
                 } else if (key == "short") {
                     inst.shortNoise = value == "yes";

@@ -18,6 +18,15 @@ private:
     std::string sourceName_;
 };
 
+// The whole file at path; false with "<path>: cannot open" when it cannot
+// be read.
+bool readTextFile(const std::string& path, std::string& text, std::string& error);
+
+// s is wholly a decimal integer within int's range.
+bool parseInt(const std::string& s, int& out);
+// s is wholly a finite number.
+bool parseNumber(const std::string& s, double& out);
+
 // Words separated by blanks; never empty for a non-blank line.
 std::vector<std::string> splitWords(const std::string& line);
 std::string trim(const std::string& s);

@@ -1,4 +1,4 @@
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 
 namespace vm {
 

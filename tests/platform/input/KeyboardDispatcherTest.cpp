@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 
 using vm::KeyboardDispatcher;
 

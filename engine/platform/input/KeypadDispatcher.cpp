@@ -1,8 +1,8 @@
-#include "engine/platform/KeypadDispatcher.h"
+#include "engine/platform/input/KeypadDispatcher.h"
 
 #include "engine/data/Array.h"
-#include "engine/platform/KeypadDelegate.h"
-#include "engine/platform/KeypadHandler.h"
+#include "engine/platform/input/KeypadDelegate.h"
+#include "engine/platform/input/KeypadHandler.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 using vm::VirtualKeys::fromSdlKey;
 

@@ -1,4 +1,4 @@
-#include "engine/platform/StandardTouchHandler.h"
+#include "engine/platform/input/StandardTouchHandler.h"
 
 namespace vm {
 

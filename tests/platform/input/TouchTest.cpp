@@ -4,21 +4,17 @@
 #include <vector>
 
 #include "engine/data/Set.h"
-#include "engine/platform/EGLTouchDelegate.h"
+#include "engine/platform/input/EGLTouchDelegate.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/Touch.h"
+#include "engine/platform/input/Touch.h"
 #include "tests/support/TestView.h"
 
 using namespace vm;
 
 namespace {
 
-struct PlainView : EGLViewProtocol {
-    void closeView() override {}
-    bool isContextReady() override { return false; }
-    void swapBuffers() override {}
-};
+using test::PlainView;
 
 // Records "<phase> <id>@<x>,<y>" for each touch of each delivery, and keeps
 // the touches of the last delivery.

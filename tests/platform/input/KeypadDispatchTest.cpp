@@ -7,11 +7,11 @@
 #include "engine/core/Director.h"
 #include "engine/data/Array.h"
 #include "engine/platform/EGLView.h"
-#include "engine/platform/KeyboardDispatcher.h"
-#include "engine/platform/KeypadDelegate.h"
-#include "engine/platform/KeypadDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
+#include "engine/platform/input/KeypadDelegate.h"
+#include "engine/platform/input/KeypadDispatcher.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 #include "tests/support/ViewFixture.h"
 
 using namespace vm;

@@ -11,10 +11,10 @@
 #include "engine/data/Set.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/MessagePump.h"
-#include "engine/platform/TargetedTouchHandler.h"
-#include "engine/platform/Touch.h"
-#include "engine/platform/TouchDelegate.h"
-#include "engine/platform/TouchDispatcher.h"
+#include "engine/platform/input/TargetedTouchHandler.h"
+#include "engine/platform/input/Touch.h"
+#include "engine/platform/input/TouchDelegate.h"
+#include "engine/platform/input/TouchDispatcher.h"
 #include "tests/support/ViewFixture.h"
 
 using namespace vm;

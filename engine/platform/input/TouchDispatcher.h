@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/platform/EGLTouchDelegate.h"
+#include "engine/platform/input/EGLTouchDelegate.h"
 
 namespace vm {
 

@@ -1,6 +1,6 @@
-#include "engine/platform/TouchHandler.h"
+#include "engine/platform/input/TouchHandler.h"
 
-#include "engine/platform/TouchDelegate.h"
+#include "engine/platform/input/TouchDelegate.h"
 
 namespace vm {
 

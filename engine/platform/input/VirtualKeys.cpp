@@ -1,4 +1,4 @@
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/input/VirtualKeys.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/TargetedTouchHandler.h"
+#include "engine/platform/input/TargetedTouchHandler.h"
 
 #include "engine/data/Set.h"
 

@@ -1,14 +1,14 @@
-#include "engine/platform/TouchDispatcher.h"
+#include "engine/platform/input/TouchDispatcher.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/data/Array.h"
 #include "engine/data/Set.h"
-#include "engine/platform/StandardTouchHandler.h"
-#include "engine/platform/TargetedTouchHandler.h"
-#include "engine/platform/Touch.h"
-#include "engine/platform/TouchDelegate.h"
+#include "engine/platform/input/StandardTouchHandler.h"
+#include "engine/platform/input/TargetedTouchHandler.h"
+#include "engine/platform/input/Touch.h"
+#include "engine/platform/input/TouchDelegate.h"
 
 namespace vm {
 

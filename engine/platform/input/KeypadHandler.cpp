@@ -1,6 +1,6 @@
-#include "engine/platform/KeypadHandler.h"
+#include "engine/platform/input/KeypadHandler.h"
 
-#include "engine/platform/KeypadDelegate.h"
+#include "engine/platform/input/KeypadDelegate.h"
 
 namespace vm {
 

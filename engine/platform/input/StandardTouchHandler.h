@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/TouchHandler.h"
+#include "engine/platform/input/TouchHandler.h"
 
 namespace vm {
 

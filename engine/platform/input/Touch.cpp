@@ -1,4 +1,4 @@
-#include "engine/platform/Touch.h"
+#include "engine/platform/input/Touch.h"
 
 namespace vm {
 
