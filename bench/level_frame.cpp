@@ -25,7 +25,7 @@
 #include "engine/platform/EGLView.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Scene.h"
-#include "game/SplashScreen.h"
+#include "game/screens/SplashScreen.h"
 #include "game/level/Cave.h"
 
 namespace {

@@ -268,6 +268,9 @@ void Director::tearDown() {
         runningScene_->cleanup();
         releaseAndNull(runningScene_);
     }
+    // A scene that was asked for but never shown still has actions holding
+    // its nodes; clean it up so they let go.
+    if (nextScene_ && nextScene_ != runningScene_) nextScene_->cleanup();
     nextScene_ = nullptr;
     sceneStack_->clear();
     stopRunning();
