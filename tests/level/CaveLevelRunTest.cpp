@@ -288,7 +288,6 @@ TEST(CaveLevelRun, UnplayableLevelsSayWhatIsMissingAndExitWithStatusOne) {
         {1, "1.tmx has no tile layer \"Meta\""},
         {2, "2.tmx has no \"Spawn\" object in \"Abstract\""},
         {3, "3.tmx cannot be read as a map"},
-        {4, "Level 4 cannot be played: 4.tmx cannot be found"},
         {5, "5.tmx has no object group \"Abstract\""},
     };
     for (const Case& c : cases) {

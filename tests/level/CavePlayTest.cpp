@@ -4,6 +4,10 @@
 // menu's nodes). Needs a display.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,7 +17,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "engine/platform/Clock.h"
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LayerColor.h"
@@ -71,6 +75,21 @@ struct CavePlay : test::ViewFixture {
         Director::shared()->runFirstScene(scene);
         frames(1);
         return cave;
+    }
+    // The game's content without its levels, so a level number can be
+    // missing everywhere: links to every built file but the maps.
+    std::string contentWithoutLevels() {
+        const std::string folder = scratch.path() + "content-without-levels";
+        mkdir(folder.c_str(), 0700);
+        if (DIR* dir = opendir(MURK_CONTENT_DIR_DEFAULT)) {
+            while (dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name == "." || name == ".." || name.find(".tmx") != std::string::npos) continue;
+                symlink((std::string(MURK_CONTENT_DIR_DEFAULT) + "/" + name).c_str(), (folder + "/" + name).c_str());
+            }
+            closedir(dir);
+        }
+        return folder;
     }
     // The title card's 2.5 s and a few frames more.
     void skipTitleCard() { frames(155); }
@@ -251,6 +270,7 @@ TEST_F(CavePlay, HighestLevelReachedIsStoredOnlyWhenHigher) {
 TEST_F(CavePlay, UnplayableLevelChosenDuringAGameLeadsBackToTheTitleScreen) {
     ASSERT_NE(start("cave_walk", 1), nullptr);
     frames(2);
+    FileUtils::shared()->setSearchRoots({std::string(MURK_FIXTURES_DIR) + "/cave_walk", contentWithoutLevels()});
     // No level 2 anywhere: a message, nothing saved, and the title screen.
     EXPECT_EQ(Cave::create(2), nullptr);
     ASSERT_EQ(messages.size(), 1u);

@@ -7,7 +7,7 @@
 #include "engine/data/Array.h"
 #include "engine/data/FileUtils.h"
 #include "engine/platform/Clock.h"
-#include "engine/platform/KeyboardDispatcher.h"
+#include "engine/platform/input/KeyboardDispatcher.h"
 #include "engine/render/Scene.h"
 #include "game/BaseLayer.h"
 #include "game/Trace.h"
