@@ -5,16 +5,32 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "engine/core/Director.h"
 #include "engine/data/FileUtils.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
+#include "engine/render/Image.h"
 #include "game/AppDelegate.h"
 #include "game/LaunchOptions.h"
+#include "game/Palette.h"
 #include "game/RandomSeed.h"
 #include "game/ReplayHarness.h"
 #include "game/Trace.h"
 
 using namespace vm;
+
+namespace {
+
+// The window's icon, from the content; a window without one still works.
+void setWindowIcon(EGLView* view) {
+    auto* icon = new Image();
+    if (icon->initWithImageFile("icon.png") && icon->getBitsPerComponent() == 8 && icon->hasAlpha()) {
+        view->setIcon(icon->getData(), icon->getWidth(), icon->getHeight());
+    }
+    icon->release();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     LaunchOptions options;
@@ -25,6 +41,10 @@ int main(int argc, char** argv) {
     }
     if (options.helpRequested) {
         std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    if (options.versionRequested) {
+        std::fputs(LaunchOptions::versionText(), stdout);
         return 0;
     }
     InputScript script;
@@ -55,7 +75,11 @@ int main(int argc, char** argv) {
     if (!view) return 1;  // the reason has been shown in a message box
     view->setViewName("Murkhollow");
     view->setFrameSize(160, 144);
-    view->setFrameZoomFactor(2);
+    view->setFrameZoomFactor(static_cast<float>(options.zoom));
+    setWindowIcon(view);
+    view->setLetterboxColor(palette::darkest.r, palette::darkest.g, palette::darkest.b);
+    if (options.fullscreen) view->setFullscreen(true);
+    if (options.stats) Director::shared()->setDisplayStats(true);
 
     ReplayHarness harness(options, std::move(script));
     harness.install();

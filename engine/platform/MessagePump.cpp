@@ -155,6 +155,11 @@ void MessagePump::translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MINIMIZED: m = Message::size(Message::Minimised); break;
         case SDL_WINDOWEVENT_RESTORED: m = Message::size(Message::Restored); break;
         case SDL_WINDOWEVENT_CLOSE: m = Message::close(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m = Message::size(Message::Resized);
+            m.x = event.window.data1;
+            m.y = event.window.data2;
+            break;
         default: return;
         }
         m.windowId = event.window.windowID;
@@ -173,6 +178,7 @@ void MessagePump::translate(const SDL_Event& event) {
         Message m = down ? Message::keyDown(vk) : Message::keyUp(vk);
         if (system) m.kind = down ? Message::SysKeyDown : Message::SysKeyUp;
         m.windowId = event.key.windowID;
+        m.repeat = event.key.repeat != 0;
         queue_.push_back(m);
         // Keys that produce control characters also produce their
         // character message, as translated key messages do on Win32.
