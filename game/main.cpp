@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include "engine/core/Director.h"
-#include "engine/data/FileUtils.h"
+#include "engine/data/FileUtilsDesktop.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/render/Image.h"
 #include "game/AppDelegate.h"
+#include "game/ContentCheck.h"
+#include "game/ContentFolders.h"
 #include "game/LaunchOptions.h"
 #include "game/Palette.h"
 #include "game/RandomSeed.h"
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
         return 2;
     }
+    std::string dataDir;
     if (!options.dataDir.empty()) {
         // The folder is searched first, so its files replace the game's own.
         char resolved[PATH_MAX];
@@ -60,7 +64,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "murkhollow: --data-dir %s: not a readable folder\n", options.dataDir.c_str());
             return 2;
         }
-        FileUtils::shared()->setSearchRoots({resolved});
+        dataDir = resolved;
+    }
+    FileUtils* files = FileUtils::shared();
+    files->setSearchRoots(contentFolders(dataDir, files->resourceRoot(), FileUtilsDesktop::executablePath()));
+    // Before any window: without its content the game says which file is
+    // wrong and where it looked, and ends.
+    std::vector<ContentProblem> problems = checkContent();
+    if (!problems.empty()) {
+        MessageBox::show("Murkhollow cannot start", contentProblemText(problems, files->searchRoots()));
+        return 1;
     }
     if (!options.tracePath.empty() && !trace::open(options.tracePath, error)) {
         std::fprintf(stderr, "murkhollow: --trace %s\n", error.c_str());
