@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/platform/AudioDevice.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/VirtualKeys.h"
 
 namespace vm {
@@ -65,15 +66,24 @@ MessagePump::MessagePump() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SDL turns SIGINT and SIGTERM into SDL_QUIT, which arrives as Close.
     sdlEvents_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // Controllers already plugged in are announced as added by the first poll.
+    controllers_ = sdlEvents_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 MessagePump::~MessagePump() {
+    std::deque<Message> released;
+    gamepads_.closeAll(released);
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (sdlEvents_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 bool MessagePump::poll(Message& out) {
     SDL_Event event;
     while (queue_.empty() && sdlEvents_ && SDL_PollEvent(&event)) translate(event);
+    if (queue_.empty()) {
+        const Clock& clock = Clock::shared();
+        gamepads_.addRepeats(queue_, clock.counter(), clock.frequency());
+    }
     if (queue_.empty()) return false;
     out = queue_.front();
     queue_.pop_front();
@@ -147,6 +157,8 @@ void MessagePump::pushChar(uint32_t windowId, int32_t codePoint) {
 }
 
 void MessagePump::translate(const SDL_Event& event) {
+    const Clock& clock = Clock::shared();
+    if (gamepads_.translate(event, queue_, clock.counter(), clock.frequency())) return;
     switch (event.type) {
     case SDL_QUIT: queue_.push_back(Message::close()); return;
     case SDL_WINDOWEVENT: {
