@@ -10,6 +10,7 @@ packages=(
   libtinyxml2-dev libminizip-dev uthash-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  desktop-file-utils appstream
 )
 
 missing=()
