@@ -216,8 +216,7 @@ void EGLView::swapBuffers() {
 }
 
 void EGLView::show() {
-    if (!window_) return;
-    SDL_ShowWindow(window_);
+    if (window_) SDL_ShowWindow(window_);
 }
 
 bool EGLView::isVisible() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN); }
@@ -302,11 +301,10 @@ void EGLView::placePicture(int screenWidth, int screenHeight) {
 }
 
 void EGLView::applyPictureLayout() {
-    // Re-applies the viewport at the new zoom and place.
-    if (Director::exists()) {
-        Director* director = Director::shared();
-        director->setProjection(director->getProjection());
-    }
+    // Re-applies the viewport at the new zoom and place (and makes the
+    // director, if this is the start-up's zoom).
+    Director* director = Director::shared();
+    director->setProjection(director->getProjection());
 }
 
 int EGLView::getOutputWidth() const {

@@ -54,9 +54,6 @@ public:
     // Clears the bars around the picture (fullscreen only). swapBuffers
     // does it; a frame read back before that calls it first.
     void paintLetterbox();
-    // Pixels of the picture's top-left corner from the window's top-left.
-    int getPictureLeft() const { return pictureLeft_; }
-    int getPictureTop() const { return pictureTop_; }
     // What the window shows, in pixels: the zoomed frame in a window, the
     // whole screen in fullscreen.
     int getOutputWidth() const;

@@ -187,6 +187,17 @@ void MessagePump::translate(const SDL_Event& event) {
         // receivers never see them. Auto-repeats (event.key.repeat) are
         // ordinary further presses.
         bool system = (event.key.keysym.mod & KMOD_ALT) || vk == VirtualKeys::F10 || vk == VirtualKeys::Alt;
+        // A key pressed as a system key is let go as one, even after Alt:
+        // the Return of Alt+Return must not reach the screens as a release.
+        if (down) {
+            if (system) {
+                systemKeysDown_.insert(vk);
+            } else {
+                systemKeysDown_.erase(vk);
+            }
+        } else if (systemKeysDown_.erase(vk)) {
+            system = true;
+        }
         Message m = down ? Message::keyDown(vk) : Message::keyUp(vk);
         if (system) m.kind = down ? Message::SysKeyDown : Message::SysKeyUp;
         m.windowId = event.key.windowID;

@@ -86,6 +86,7 @@ private:
     uint32_t routedWindowId_ = 0;
     AudioNotifyHandler audioNotifyHandler_;
     std::set<int> keysDown_;
+    std::set<int> systemKeysDown_;  // keys whose press was a system key
     int32_t mouseButtons_ = 0;
     bool sdlEvents_ = false;
     bool controllers_ = false;
