@@ -28,8 +28,8 @@ struct Message {
         Touch,          // code: contact id; x, y: client pixels; touchPhase
         AudioNotify,    // thread message, code: id chosen by the audio engine
     };
-    // Resized: the client area changed size while neither minimised nor
-    // restored (a fullscreen switch); x, y: the new size in pixels.
+    // Resized: the client area changed size (start-up sizing, a zoom or a
+    // fullscreen switch); x, y: the new size in pixels.
     enum SizeKind : int32_t { Restored = 0, Minimised = 1, Resized = 2 };
     enum TouchPhase : int32_t { TouchDown = 1, TouchMove = 2, TouchUp = 4 };
     // Mouse button state bits, as in the wParam of Win32 mouse messages.
