@@ -60,6 +60,15 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& opti
             if (!value(options.tracePath)) return false;
         } else if (arg == "--help" || arg == "-h") {
             options.helpRequested = true;
+        } else if (arg == "--version") {
+            options.versionRequested = true;
+        } else if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--zoom") {
+            if (!number(1, 8, "a zoom factor from 1 to 8", n)) return false;
+            options.zoom = static_cast<int>(n);
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -77,6 +86,12 @@ const char* LaunchOptions::usage() {
            "  --fixed-step       advance the clock by exactly one frame interval per frame\n"
            "  --input FILE       replay key presses: lines of 'FRAME press|down|up KEY'\n"
            "  --frames N         close the window after N frames (exit code 0)\n"
-           "  --screenshot FILE  write the last frame drawn as a 320x288 PNG\n"
+           "  --screenshot FILE  write the last frame drawn as a PNG (320x288 at the default zoom)\n"
+           "  --zoom N           window size factor (1-8); 2 gives a 320x288 window\n"
+           "  --fullscreen       start in fullscreen (F11 or Alt+Return switches)\n"
+           "  --stats            show the frame rate, seconds per frame and draw calls\n"
+           "  --version          print the version\n"
            "  --help             print this text\n";
 }
+
+const char* LaunchOptions::versionText() { return "murkhollow " MURK_VERSION "\n"; }

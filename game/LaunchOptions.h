@@ -19,8 +19,14 @@ struct LaunchOptions {
     std::string dataDir;           // searched before the game's own content
     std::string tracePath;         // game events, one per line; "-" = stdout
     bool helpRequested = false;
+    bool versionRequested = false;
+    bool stats = false;            // the director's frame rate and draw-call display
+    int zoom = 2;                  // window pixels per logical pixel, 1-8
+    bool fullscreen = false;       // start in fullscreen (F11 or Alt+Return toggles)
 
     // On failure returns false and says why in error.
     static bool parse(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
     static const char* usage();
+    // "murkhollow VERSION".
+    static const char* versionText();
 };

@@ -27,10 +27,16 @@ void ReplayHarness::frameDrawn(uint32_t frame) {
     // Without a frame count the last frame is not known in advance, so every
     // frame is kept until the window closes.
     if (!options_.screenshotPath.empty() && (last || options_.frames == 0)) {
+        // The whole output: the zoomed frame in a window, the screen with its
+        // bars in fullscreen.
         Size window = Director::shared()->getWindowSizeInPixels();
-        float zoom = EGLView::exists() ? EGLView::shared()->getFrameZoomFactor() : 1.0f;
-        FrameCapture capture = FrameCapture::readBackBuffer(static_cast<int>(window.width * zoom),
-                                                           static_cast<int>(window.height * zoom));
+        int width = static_cast<int>(window.width), height = static_cast<int>(window.height);
+        if (EGLView::exists()) {
+            EGLView::shared()->paintLetterbox();
+            width = EGLView::shared()->getOutputWidth();
+            height = EGLView::shared()->getOutputHeight();
+        }
+        FrameCapture capture = FrameCapture::readBackBuffer(width, height);
         captured_ = capture.writePng(options_.screenshotPath, captureError_);
     }
     postEvents(frame);

@@ -5,17 +5,36 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "engine/data/FileUtils.h"
+#include "engine/core/Director.h"
+#include "engine/data/FileUtilsDesktop.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/render/FrameCapture.h"
+#include "engine/render/Image.h"
 #include "game/AppDelegate.h"
+#include "game/ContentCheck.h"
+#include "game/ContentFolders.h"
 #include "game/LaunchOptions.h"
+#include "game/Palette.h"
 #include "game/RandomSeed.h"
 #include "game/ReplayHarness.h"
 #include "game/Trace.h"
 
 using namespace vm;
+
+namespace {
+
+// The window's icon, from the content; a window without one still works.
+void setWindowIcon(EGLView* view) {
+    auto* icon = new Image();
+    if (icon->initWithImageFile("icon.png") && icon->getBitsPerComponent() == 8 && icon->hasAlpha()) {
+        view->setIcon(icon->getData(), icon->getWidth(), icon->getHeight());
+    }
+    icon->release();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     LaunchOptions options;
@@ -28,6 +47,10 @@ int main(int argc, char** argv) {
         std::fputs(LaunchOptions::usage(), stdout);
         return 0;
     }
+    if (options.versionRequested) {
+        std::fputs(LaunchOptions::versionText(), stdout);
+        return 0;
+    }
     InputScript script;
     if (!options.inputPath.empty() && !InputScript::load(options.inputPath, script, error)) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
@@ -38,6 +61,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: --screenshot %s\n", error.c_str());
         return 2;
     }
+    std::string dataDir;
     if (!options.dataDir.empty()) {
         // The folder is searched first, so its files replace the game's own.
         char resolved[PATH_MAX];
@@ -46,7 +70,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "murkhollow: --data-dir %s: not a readable folder\n", options.dataDir.c_str());
             return 2;
         }
-        FileUtils::shared()->setSearchRoots({resolved});
+        dataDir = resolved;
+    }
+    FileUtils* files = FileUtils::shared();
+    files->setSearchRoots(contentFolders(dataDir, files->resourceRoot(), FileUtilsDesktop::executablePath()));
+    // Before any window: without its content the game says which file is
+    // wrong and where it looked, and ends.
+    std::vector<ContentProblem> problems = checkContent();
+    if (!problems.empty()) {
+        MessageBox::show("Murkhollow cannot start", contentProblemText(problems, files->searchRoots()));
+        return 1;
     }
     if (!options.tracePath.empty() && !trace::open(options.tracePath, error)) {
         std::fprintf(stderr, "murkhollow: --trace %s\n", error.c_str());
@@ -61,7 +94,11 @@ int main(int argc, char** argv) {
     if (!view) return 1;  // the reason has been shown in a message box
     view->setViewName("Murkhollow");
     view->setFrameSize(160, 144);
-    view->setFrameZoomFactor(2);
+    view->setFrameZoomFactor(static_cast<float>(options.zoom));
+    setWindowIcon(view);
+    view->setLetterboxColor(palette::darkest.r, palette::darkest.g, palette::darkest.b);
+    if (options.fullscreen) view->setFullscreen(true);
+    if (options.stats) Director::shared()->setDisplayStats(true);
 
     ReplayHarness harness(options, std::move(script));
     harness.install();

@@ -10,7 +10,7 @@ packages=(
   libtinyxml2-dev libminizip-dev uthash-dev libzstd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
-  tiled
+  tiled desktop-file-utils appstream
 )
 
 missing=()

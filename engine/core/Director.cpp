@@ -144,7 +144,7 @@ void Director::setView(EGLView* view) {
     view_ = view;
     if (!view_) return;
     windowSize_ = view_->getDesignResolution();
-    createStatsLabels();
+    if (displayStats_) createStatsLabels();
     applyGLDefaults();
     view_->setTouchReceiver(touchDispatcher_);
     // The view is handed its receivers; it never reaches up for them.
@@ -158,7 +158,7 @@ Size Director::getWindowSizeInPixels() const {
 
 void Director::designResolutionChanged(Size designResolution) {
     windowSize_ = designResolution;
-    createStatsLabels();
+    if (displayStats_) createStatsLabels();
     applyGLDefaults();
 }
 
@@ -291,6 +291,11 @@ void Director::tearDown() {
     if (view_) view_->closeView();
     view_ = nullptr;
     release();
+}
+
+void Director::setDisplayStats(bool on) {
+    displayStats_ = on;
+    if (on && !fpsLabel_) createStatsLabels();
 }
 
 void Director::releaseStatsLabels() {

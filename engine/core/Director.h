@@ -91,7 +91,9 @@ public:
     double getAnimationInterval() const { return animationInterval_; }
     uint32_t getTotalFrames() const { return totalFrames_; }
     bool isDisplayingStats() const { return displayStats_; }
-    void setDisplayStats(bool on) { displayStats_ = on; }
+    // The labels are built when the statistics are first switched on, so a
+    // start-up without them does not pay for them.
+    void setDisplayStats(bool on);
     float getSecondsPerFrame() const { return secondsPerFrame_; }
     // The statistics labels: frames per second, seconds per frame, draw calls.
     LabelAtlas* getFpsLabel() const { return fpsLabel_; }

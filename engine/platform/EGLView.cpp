@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,8 @@ EGLView* sharedView = nullptr;
 // Keypad event kinds.
 constexpr int KeypadBack = 1;
 constexpr int KeypadMenu = 2;
+
+constexpr int32_t KeyF11 = VirtualKeys::F1 + 10;
 
 }  // namespace
 
@@ -200,7 +203,9 @@ bool EGLView::bindFramebufferFunctions() {
 bool EGLView::isContextReady() { return window_ && glContext_; }
 
 void EGLView::swapBuffers() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    paintLetterbox();
+    SDL_GL_SwapWindow(window_);
 }
 
 void EGLView::show() {
@@ -231,30 +236,146 @@ void EGLView::setFrameSize(float width, float height) {
 }
 
 void EGLView::setFrameZoomFactor(float zoom) {
+    windowZoom_ = zoom;
+    // In fullscreen the window's zoom waits for the return to a window.
+    if (fullscreen_) return;
     zoomFactor_ = zoom;
     resizeClient(static_cast<int>(frameSize_.width * zoom), static_cast<int>(frameSize_.height * zoom));
     centerWindow();
-    // Re-applies the viewport at the new zoom.
+    applyPictureLayout();
+}
+
+int EGLView::fittingZoom(float frameWidth, float frameHeight, int outputWidth, int outputHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0) return 1;
+    const int across = static_cast<int>(static_cast<float>(outputWidth) / frameWidth);
+    const int down = static_cast<int>(static_cast<float>(outputHeight) / frameHeight);
+    return std::max(1, std::min(across, down));
+}
+
+void EGLView::setFullscreen(bool on) {
+    if (!window_) return;
+    if (on == fullscreen_) return;
+    if (on) {
+        int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) {
+            log("Fullscreen: %s", SDL_GetError());
+            return;
+        }
+        // A borderless window covering the display, rather than SDL's
+        // fullscreen request: that request is carried out by the window
+        // manager and does nothing on a display without one, while desktops
+        // that have one treat a borderless window of the screen's size as
+        // fullscreen all the same.
+        fullscreen_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        placePicture(bounds.w, bounds.h);
+    } else {
+        fullscreen_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        zoomFactor_ = windowZoom_;
+        pictureLeft_ = pictureTop_ = 0;
+        resizeClient(static_cast<int>(frameSize_.width * zoomFactor_),
+                     static_cast<int>(frameSize_.height * zoomFactor_));
+        centerWindow();
+    }
+    applyPictureLayout();
+}
+
+void EGLView::placePicture(int screenWidth, int screenHeight) {
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
+    const int zoom = fittingZoom(frameSize_.width, frameSize_.height, screenWidth_, screenHeight_);
+    zoomFactor_ = static_cast<float>(zoom);
+    pictureLeft_ = (screenWidth_ - static_cast<int>(frameSize_.width) * zoom) / 2;
+    pictureTop_ = (screenHeight_ - static_cast<int>(frameSize_.height) * zoom) / 2;
+}
+
+void EGLView::applyPictureLayout() {
+    // Re-applies the viewport at the new zoom and place (and makes the
+    // director, if this is the start-up's zoom).
     Director* director = Director::shared();
     director->setProjection(director->getProjection());
 }
 
+int EGLView::getOutputWidth() const {
+    return fullscreen_ ? screenWidth_ : static_cast<int>(frameSize_.width * zoomFactor_);
+}
+
+int EGLView::getOutputHeight() const {
+    return fullscreen_ ? screenHeight_ : static_cast<int>(frameSize_.height * zoomFactor_);
+}
+
+void EGLView::setLetterboxColor(uint8_t r, uint8_t g, uint8_t b) {
+    letterbox_[0] = static_cast<float>(r) / 255.0f;
+    letterbox_[1] = static_cast<float>(g) / 255.0f;
+    letterbox_[2] = static_cast<float>(b) / 255.0f;
+}
+
+void EGLView::paintLetterbox() {
+    if (!fullscreen_) return;
+    const int pictureWidth = static_cast<int>(frameSize_.width * zoomFactor_);
+    const int pictureHeight = static_cast<int>(frameSize_.height * zoomFactor_);
+    const int bottom = screenHeight_ - pictureTop_ - pictureHeight;  // GL rows start at the bottom
+    const int bars[4][4] = {
+        {0, 0, pictureLeft_, screenHeight_},
+        {pictureLeft_ + pictureWidth, 0, screenWidth_ - pictureLeft_ - pictureWidth, screenHeight_},
+        {0, 0, screenWidth_, bottom},
+        {0, bottom + pictureHeight, screenWidth_, pictureTop_},
+    };
+    // The frame has been drawn; the bars are cleared around it and every
+    // piece of state touched is put back.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4];
+    GLfloat clear[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(letterbox_[0], letterbox_[1], letterbox_[2], 1.0f);
+    for (const auto& bar : bars) {
+        if (bar[2] <= 0 || bar[3] <= 0) continue;
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+}
+
+void EGLView::setIcon(const uint8_t* rgba, int width, int height) {
+    if (!window_ || !rgba || width <= 0 || height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
 void EGLView::setViewportInPoints(float x, float y, float w, float h) {
     GLBox box = boxForPoints(x, y, w, h, zoomFactor_);
-    glViewport(box.x, box.y, box.width, box.height);
+    glViewport(box.x + pictureLeft_, box.y + pictureBottom(), box.width, box.height);
 }
 
 void EGLView::setScissorInPoints(float x, float y, float w, float h) {
     GLBox box = boxForPoints(x, y, w, h, zoomFactor_);
-    glScissor(box.x, box.y, box.width, box.height);
+    glScissor(box.x + pictureLeft_, box.y + pictureBottom(), box.width, box.height);
 }
 
 Rect EGLView::getScissorRect() const {
-    // The scissor box is in window pixels: undo the zoom as well, so that
-    // the rectangle set in points reads back unchanged.
+    // The scissor box is in window pixels: undo the picture's place and the
+    // zoom as well, so that the rectangle set in points reads back unchanged.
     Rect r = EGLViewProtocol::getScissorRect();
-    return Rect(r.origin.x / zoomFactor_, r.origin.y / zoomFactor_, r.size.width / zoomFactor_,
+    const float left = static_cast<float>(pictureLeft_) / scaleX_;
+    const float bottom = static_cast<float>(pictureBottom()) / scaleY_;
+    return Rect((r.origin.x - left) / zoomFactor_, (r.origin.y - bottom) / zoomFactor_, r.size.width / zoomFactor_,
                 r.size.height / zoomFactor_);
+}
+
+int EGLView::pictureBottom() const {
+    if (!fullscreen_) return 0;
+    return screenHeight_ - pictureTop_ - static_cast<int>(frameSize_.height * zoomFactor_);
 }
 
 void EGLView::resizeClient(int width, int height) {
@@ -310,6 +431,9 @@ bool EGLView::handleMessage(const Message& message) {
             if (message.code == Message::Restored) app->onEnterForeground();
             if (message.code == Message::Minimised) app->onEnterBackground();
         }
+        // The GL driver takes the new size of the window's buffers from the
+        // next viewport.
+        if (message.code == Message::Resized) applyPictureLayout();
         return true;
     case Message::Close:
         // Only a request: the director ends at its next frame and its
@@ -317,6 +441,8 @@ bool EGLView::handleMessage(const Message& message) {
         Director::shared()->requestEnd();
         return true;
     case Message::KeyDown: {
+        // F11 switches fullscreen and still reaches the keys like any other.
+        if (message.keyCode == KeyF11 && !message.repeat) toggleFullscreen();
         if (KeyboardDispatcher* keyboard = getKeyboardReceiver()) {
             keyboard->dispatchKey(message.keyCode, true);
         }
@@ -342,6 +468,11 @@ bool EGLView::handleMessage(const Message& message) {
             keyboard->dispatchKey(message.keyCode, false);
         }
         return true;
+    case Message::SysKeyDown:
+        // Alt+Return switches fullscreen; other system keys take the default path.
+        if (message.keyCode != VirtualKeys::Return) return false;
+        if (!message.repeat) toggleFullscreen();
+        return true;
     case Message::Char:
         // Text input has no receivers in this program.
         return true;
@@ -363,17 +494,23 @@ bool EGLView::insideViewport(float x, float y) const {
     return viewportRect_.containsPoint(Point(x, frameSize_.height - y));
 }
 
+bool EGLView::toFramePixels(const Message& message, float& x, float& y) const {
+    x = static_cast<float>(message.x - pictureLeft_) / zoomFactor_;
+    y = static_cast<float>(message.y - pictureTop_) / zoomFactor_;
+    return x >= 0 && y >= 0 && x < frameSize_.width && y < frameSize_.height;
+}
+
 void EGLView::handleMouse(const Message& message) {
     // Mouse messages the system made up from touch contacts come again as
     // touch messages.
     if (touchSupported_ && message.fromTouch) return;
     if (!touchReceiver_) return;
     intptr_t id = 0;
-    float x = static_cast<float>(message.x) / zoomFactor_;
-    float y = static_cast<float>(message.y) / zoomFactor_;
+    float x = 0, y = 0;
+    const bool onPicture = toFramePixels(message, x, y);
     switch (message.kind) {
     case Message::LeftButtonDown:
-        if (message.buttons == Message::MkLButton && insideViewport(x, y)) {
+        if (message.buttons == Message::MkLButton && onPicture && insideViewport(x, y)) {
             mouseCaptured_ = true;
             SDL_CaptureMouse(SDL_TRUE);
             beginTouches(1, &id, &x, &y);
@@ -397,10 +534,11 @@ void EGLView::handleTouch(const Message& message) {
     if (!touchReceiver_) return;
     intptr_t id = message.code;
     // Contacts are converted like the mouse, to frame pixels.
-    float x = static_cast<float>(message.x) / zoomFactor_;
-    float y = static_cast<float>(message.y) / zoomFactor_;
+    float x = 0, y = 0;
+    const bool onPicture = toFramePixels(message, x, y);
     if (!insideViewport(x, y)) return;
     if (message.touchPhase & Message::TouchDown) {
+        if (!onPicture) return;
         beginTouches(1, &id, &x, &y);
     } else if (message.touchPhase & Message::TouchMove) {
         moveTouches(1, &id, &x, &y);

@@ -39,8 +39,30 @@ public:
     void setScissorInPoints(float x, float y, float w, float h) override;
     Rect getScissorRect() const override;
 
+    // The window's zoom. In fullscreen it is kept for the return to a window
+    // and getFrameZoomFactor() gives the zoom of the fullscreen picture.
     void setFrameZoomFactor(float zoom);
     float getFrameZoomFactor() const { return zoomFactor_; }
+
+    // Fullscreen on the window's display: the frame is magnified by the
+    // largest whole factor that fits, centred, with bars of the letterbox
+    // colour around it. F11 and Alt+Return toggle it.
+    void setFullscreen(bool on);
+    bool isFullscreen() const { return fullscreen_; }
+    void toggleFullscreen() { setFullscreen(!fullscreen_); }
+    void setLetterboxColor(uint8_t r, uint8_t g, uint8_t b);
+    // Clears the bars around the picture (fullscreen only). swapBuffers
+    // does it; a frame read back before that calls it first.
+    void paintLetterbox();
+    // What the window shows, in pixels: the zoomed frame in a window, the
+    // whole screen in fullscreen.
+    int getOutputWidth() const;
+    int getOutputHeight() const;
+    // The largest whole zoom at which a frame fits an output, at least 1.
+    static int fittingZoom(float frameWidth, float frameHeight, int outputWidth, int outputHeight);
+
+    // Copies width × height RGBA pixels (rows top-down) as the window icon.
+    void setIcon(const uint8_t* rgba, int width, int height);
     SDL_Window* getWindowHandle() const { return window_; }
     // Shows the window (it is created hidden).
     void show();
@@ -81,6 +103,13 @@ protected:
     void handleMouse(const Message& message);
     void handleTouch(const Message& message);
     bool insideViewport(float x, float y) const;
+    // Window pixels to frame pixels; false outside the picture.
+    bool toFramePixels(const Message& message, float& x, float& y) const;
+    // Re-applies the viewport after the zoom or the picture's place changed.
+    void applyPictureLayout();
+    // Fullscreen: the zoom and place of the picture on a screen of that size.
+    void placePicture(int screenWidth, int screenHeight);
+    int pictureBottom() const;
 
 private:
     bool mouseCaptured_ = false;
@@ -88,6 +117,13 @@ private:
     void* glContext_ = nullptr;
     bool touchSupported_ = false;
     float zoomFactor_ = 1.0f;
+    float windowZoom_ = 1.0f;
+    bool fullscreen_ = false;
+    int pictureLeft_ = 0;
+    int pictureTop_ = 0;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    float letterbox_[3] = {0, 0, 0};
     std::function<void(int)> keypadHandler_;
 };
 

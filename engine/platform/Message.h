@@ -18,7 +18,7 @@ struct Message {
         SysKeyDown,     // Alt combinations and F10: never dispatched to receivers
         SysKeyUp,
         Char,           // code: Unicode code point
-        Size,           // code: Restored or Minimised
+        Size,           // code: Restored, Minimised or Resized
         Close,          // the user asked the window to close
         Destroy,        // the window is being destroyed
         Quit,           // thread message, code: exit code
@@ -28,7 +28,9 @@ struct Message {
         Touch,          // code: contact id; x, y: client pixels; touchPhase
         AudioNotify,    // thread message, code: id chosen by the audio engine
     };
-    enum SizeKind : int32_t { Restored = 0, Minimised = 1 };
+    // Resized: the client area changed size (start-up sizing, a zoom or a
+    // fullscreen switch); x, y: the new size in pixels.
+    enum SizeKind : int32_t { Restored = 0, Minimised = 1, Resized = 2 };
     enum TouchPhase : int32_t { TouchDown = 1, TouchMove = 2, TouchUp = 4 };
     // Mouse button state bits, as in the wParam of Win32 mouse messages.
     enum : int32_t { MkLButton = 0x01, MkRButton = 0x02, MkShift = 0x04, MkControl = 0x08, MkMButton = 0x10 };
@@ -44,6 +46,8 @@ struct Message {
     int32_t touchPhase = 0;
     // A mouse message that the system synthesised from a touch contact.
     bool fromTouch = false;
+    // A key message sent again because the key is still held.
+    bool repeat = false;
 
     static Message keyDown(int32_t key) { return make(KeyDown, key); }
     static Message keyUp(int32_t key) { return make(KeyUp, key); }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Utf8.h"
 #include "engine/platform/AudioDevice.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
@@ -48,15 +49,24 @@ MessagePump::MessagePump() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SDL turns SIGINT and SIGTERM into SDL_QUIT, which arrives as Close.
     sdlEvents_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // Controllers already plugged in are announced as added by the first poll.
+    controllers_ = sdlEvents_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 MessagePump::~MessagePump() {
+    std::deque<Message> released;
+    gamepads_.closeAll(released);
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (sdlEvents_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 bool MessagePump::poll(Message& out) {
     SDL_Event event;
     while (queue_.empty() && sdlEvents_ && SDL_PollEvent(&event)) translate(event);
+    if (queue_.empty()) {
+        const Clock& clock = Clock::shared();
+        gamepads_.addRepeats(queue_, clock.counter(), clock.frequency());
+    }
     if (queue_.empty()) return false;
     out = queue_.front();
     queue_.pop_front();
@@ -130,6 +140,8 @@ void MessagePump::pushChar(uint32_t windowId, int32_t codePoint) {
 }
 
 void MessagePump::translate(const SDL_Event& event) {
+    const Clock& clock = Clock::shared();
+    if (gamepads_.translate(event, queue_, clock.counter(), clock.frequency())) return;
     switch (event.type) {
     case SDL_QUIT: queue_.push_back(Message::close()); return;
     case SDL_WINDOWEVENT: {
@@ -138,6 +150,11 @@ void MessagePump::translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MINIMIZED: m = Message::size(Message::Minimised); break;
         case SDL_WINDOWEVENT_RESTORED: m = Message::size(Message::Restored); break;
         case SDL_WINDOWEVENT_CLOSE: m = Message::close(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m = Message::size(Message::Resized);
+            m.x = event.window.data1;
+            m.y = event.window.data2;
+            break;
         default: return;
         }
         m.windowId = event.window.windowID;
@@ -153,9 +170,21 @@ void MessagePump::translate(const SDL_Event& event) {
         // receivers never see them. Auto-repeats (event.key.repeat) are
         // ordinary further presses.
         bool system = (event.key.keysym.mod & KMOD_ALT) || vk == VirtualKeys::F10 || vk == VirtualKeys::Alt;
+        // A key pressed as a system key is let go as one, even after Alt:
+        // the Return of Alt+Return must not reach the screens as a release.
+        if (down) {
+            if (system) {
+                systemKeysDown_.insert(vk);
+            } else {
+                systemKeysDown_.erase(vk);
+            }
+        } else if (systemKeysDown_.erase(vk)) {
+            system = true;
+        }
         Message m = down ? Message::keyDown(vk) : Message::keyUp(vk);
         if (system) m.kind = down ? Message::SysKeyDown : Message::SysKeyUp;
         m.windowId = event.key.windowID;
+        m.repeat = event.key.repeat != 0;
         queue_.push_back(m);
         // Keys that produce control characters also produce their
         // character message, as translated key messages do on Win32.

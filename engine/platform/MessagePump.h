@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/platform/Gamepads.h"
 #include "engine/platform/Message.h"
 
 union SDL_Event;
@@ -15,7 +16,9 @@ namespace vm {
 // messages posted by the program itself, by tests and by input scripts.
 // Window messages are dispatched to the window procedure the view routes
 // here; audio notifications to the audio device (or to a handler installed
-// in its place). Both run on the main thread, between frames.
+// in its place). Both run on the main thread, between frames. Game
+// controllers arrive as the key messages of the keys they stand for (see
+// Gamepads), held buttons repeating while the queue is polled.
 //
 //   MessagePump& pump = MessagePump::shared();
 //   pump.post(Message::keyDown(VirtualKeys::Escape));
@@ -68,6 +71,9 @@ public:
     bool isKeyDown(int virtualKey) const { return keysDown_.count(virtualKey) != 0; }
     bool isShiftDown() const;
 
+    // The controllers, as key messages.
+    const Gamepads& gamepads() const { return gamepads_; }
+
 private:
     MessagePump();
     ~MessagePump();
@@ -80,8 +86,11 @@ private:
     uint32_t routedWindowId_ = 0;
     AudioNotifyHandler audioNotifyHandler_;
     std::set<int> keysDown_;
+    std::set<int> systemKeysDown_;  // keys whose press was a system key
     int32_t mouseButtons_ = 0;
     bool sdlEvents_ = false;
+    bool controllers_ = false;
+    Gamepads gamepads_;
 };
 
 }  // namespace vm

@@ -32,14 +32,16 @@ struct DirectorStats : test::PoolTest {
 
 }  // namespace
 
-TEST_F(DirectorStats, LabelsExistOnceTheViewIsSetEvenWithStatisticsOff) {
+TEST_F(DirectorStats, LabelsAreBuiltOnlyWhenStatisticsAreSwitchedOn) {
+    EXPECT_FALSE(director->isDisplayingStats());
+    EXPECT_EQ(director->getFpsLabel(), nullptr) << "a start without statistics does not build them";
+    director->setDisplayStats(true);
     ASSERT_NE(director->getFpsLabel(), nullptr);
     ASSERT_NE(director->getSpfLabel(), nullptr);
     ASSERT_NE(director->getDrawsLabel(), nullptr);
     EXPECT_EQ(director->getFpsLabel()->getString(), "00.0");
     EXPECT_EQ(director->getSpfLabel()->getString(), "0.000");
     EXPECT_EQ(director->getDrawsLabel()->getString(), "000");
-    EXPECT_FALSE(director->isDisplayingStats());
 }
 
 TEST_F(DirectorStats, ShownStatisticsUpdateAfterHalfASecond) {

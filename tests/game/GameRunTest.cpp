@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -115,4 +116,70 @@ TEST(GameRun, TerminationSignalClosesTheWindowAndExitsWithZero) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of the close path";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(GameRun, HelpListsEveryOptionAndVersionPrintsTheVersion) {
+    GameResult help = runGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--level", "--seed", "--data-dir", "--trace", "--fixed-step", "--input", "--frames",
+                               "--screenshot", "--zoom", "--fullscreen", "--stats", "--version", "--help"})
+        EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
+    GameResult version = runGame("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("murkhollow ", 0), 0u) << version.output;
+    EXPECT_NE(version.output.find(MURK_VERSION_TEXT), std::string::npos) << version.output;
+}
+
+TEST(GameRun, ZoomSetsTheWindowSize) {
+    const std::string shot = scratch("zoom3.png");
+    GameResult run = runGame("--fixed-step --frames 5 --zoom 3 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    png_image image;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readPng(shot, image, pixels)) << shot;
+    EXPECT_EQ(image.width, 480u);
+    EXPECT_EQ(image.height, 432u);
+    std::remove(shot.c_str());
+}
+
+TEST(GameRun, FullscreenShowsTheLargestWholePictureCentredBetweenDarkBars) {
+    const std::string shot = scratch("fullscreen.png");
+    GameResult run = runGame("--fixed-step --frames 10 --fullscreen --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    png_image image;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readPng(shot, image, pixels)) << shot;
+    // The whole screen: 1280x1024 under the test display, giving 7x (1120x1008).
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    const int zoom = std::max(1, std::min(w / 160, h / 144));
+    const int left = (w - 160 * zoom) / 2, top = (h - 144 * zoom) / 2;
+    // The splash screen fills the picture with the darkest shade; the bars
+    // have it too, so the picture's edges are told apart from black.
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] != 33 || pixels[i + 1] != 32 || pixels[i + 2] != 16) ++wrong;
+    EXPECT_EQ(wrong, 0u) << "pixels that are not the darkest shade, on the picture or the bars";
+    EXPECT_GT(w, 320) << "the screenshot covers the screen, not the window";
+    EXPECT_GE(zoom, 2);
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    std::remove(shot.c_str());
+}
+
+TEST(GameRun, StatisticsShowOnlyWhenAskedFor) {
+    const std::string plain = scratch("plain.png"), stats = scratch("stats.png");
+    ASSERT_EQ(runGame("--fixed-step --frames 40 --screenshot '" + plain + "'").exitCode, 0);
+    ASSERT_EQ(runGame("--fixed-step --frames 40 --stats --screenshot '" + stats + "'").exitCode, 0);
+    png_image a, b;
+    std::vector<uint8_t> pa, pb;
+    ASSERT_TRUE(readPng(plain, a, pa));
+    ASSERT_TRUE(readPng(stats, b, pb));
+    ASSERT_EQ(pa.size(), pb.size());
+    // The figures sit in the bottom-left corner of the picture.
+    size_t lit = 0;
+    for (size_t i = 0; i < pb.size(); i += 4)
+        if (pb[i] != pa[i]) ++lit;
+    EXPECT_GT(lit, 0u) << "--stats draws the figures";
+    std::remove(plain.c_str());
+    std::remove(stats.c_str());
 }

@@ -31,6 +31,19 @@ TEST(LaunchOptions, NoOptionsMeansAnOrdinaryGame) {
     ASSERT_TRUE(parse({}, options, error));
     EXPECT_FALSE(options.fixedStep);
     EXPECT_EQ(options.frames, 0u);
+    EXPECT_EQ(options.zoom, 2) << "a 320x288 window";
+    EXPECT_FALSE(options.fullscreen);
+    EXPECT_FALSE(options.stats);
+}
+
+TEST(LaunchOptions, ReadsThePlayerOptions) {
+    LaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--zoom", "8", "--fullscreen", "--stats", "--version"}, options, error)) << error;
+    EXPECT_EQ(options.zoom, 8);
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_TRUE(options.stats);
+    EXPECT_TRUE(options.versionRequested);
 }
 
 TEST(LaunchOptions, RejectsWhatItCannotUse) {
@@ -42,6 +55,9 @@ TEST(LaunchOptions, RejectsWhatItCannotUse) {
         {{"--frames", "12x"}, "whole number"},
         {{"--input"}, "needs a value"},
         {{"--screenshot", ""}, "needs a value"},
+        {{"--zoom", "0"}, "a zoom factor from 1 to 8"},
+        {{"--zoom", "9"}, "a zoom factor from 1 to 8"},
+        {{"--zoom"}, "needs a value"},
     };
     for (const auto& [args, message] : cases) {
         LaunchOptions options;

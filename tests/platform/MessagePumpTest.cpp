@@ -97,6 +97,23 @@ TEST_F(MessagePumpTest, AltCombinationsAndF10AreSystemKeys) {
     EXPECT_EQ(got[4].keyCode, 112);
 }
 
+TEST_F(MessagePumpTest, AltReturnStaysASystemKeyWhenAltIsLetGoFirst) {
+    pushKey(SDL_KEYDOWN, SDLK_RETURN, 0, KMOD_LALT);
+    pushKey(SDL_KEYUP, SDLK_LALT);
+    pushKey(SDL_KEYUP, SDLK_RETURN);
+    pushKey(SDL_KEYDOWN, SDLK_RETURN);
+    pushKey(SDL_KEYUP, SDLK_RETURN);
+    std::vector<Message> got;
+    for (const Message& m : pollAll())
+        if (m.kind != Message::Char) got.push_back(m);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].kind, Message::SysKeyDown);
+    EXPECT_EQ(got[2].kind, Message::SysKeyUp) << "no release of Return reaches the screens";
+    EXPECT_EQ(got[2].keyCode, 13);
+    EXPECT_EQ(got[3].kind, Message::KeyDown) << "a later plain Return is an ordinary key";
+    EXPECT_EQ(got[4].kind, Message::KeyUp);
+}
+
 TEST_F(MessagePumpTest, KeysWithoutACodeMakeNoMessage) {
     pushKey(SDL_KEYDOWN, SDLK_AUDIOPLAY);
     EXPECT_TRUE(pollAll().empty());

@@ -5,8 +5,16 @@
 //   murk-art image FRAME OUTDIR CONTACTDIR SOURCE...
 //       the one frame named FRAME -> OUTDIR/FRAME (must be fully opaque)
 // Both also write a 4x review picture to CONTACTDIR/NAME.png.
+//   murk-art icon FRAME NAME ICONDIR WINDOWICON SOURCE...
+//       the 16x16 frame FRAME scaled by whole factors ->
+//       ICONDIR/SIZExSIZE/apps/NAME.png for each desktop icon size, and
+//       the 64x64 one to WINDOWICON
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kit/ArtSource.h"
@@ -22,7 +30,8 @@ namespace {
 int usage() {
     fprintf(stderr,
             "usage: murk-art sheet NAME OUTDIR CONTACTDIR WIDTH SOURCE...\n"
-            "       murk-art image FRAME OUTDIR CONTACTDIR SOURCE...\n");
+            "       murk-art image FRAME OUTDIR CONTACTDIR SOURCE...\n"
+            "       murk-art icon FRAME NAME ICONDIR WINDOWICON SOURCE...\n");
     return 2;
 }
 
@@ -86,6 +95,38 @@ int buildImage(int argc, char** argv) {
     return 0;
 }
 
+// Creates path and its missing parents.
+bool makeFolders(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = prefix + ": " + std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+int buildIcon(int argc, char** argv) {
+    if (argc < 7) return usage();
+    const std::string frameName = argv[2], name = argv[3], iconDir = argv[4], windowIcon = argv[5];
+    ArtDocument doc;
+    std::string error;
+    if (!loadSources(doc, argc, argv, 6, error)) return fail(error);
+    const ArtDocument::Item* item = doc.find(frameName);
+    if (!item || item->kind != ArtDocument::Kind::Frame)
+        return fail(frameName + ": no such frame in the sources");
+    if (item->image.width() != 16 || item->image.height() != 16)
+        return fail(item->where + ": " + frameName + " must be 16x16 to scale to every icon size");
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string folder = iconDir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        if (!makeFolders(folder, error)) return fail(error);
+        if (!writePng(folder + "/" + name + ".png", item->image.scaled(size / 16), error)) return fail(error);
+    }
+    if (!writePng(windowIcon, item->image.scaled(4), error)) return fail(error);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,5 +134,6 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "sheet") return buildSheet(argc, argv);
     if (mode == "image") return buildImage(argc, argv);
+    if (mode == "icon") return buildIcon(argc, argv);
     return usage();
 }
