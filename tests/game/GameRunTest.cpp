@@ -13,27 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/GameBinary.h"
+
 namespace {
 
 const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
 const std::string game = gameFolder + "/murkhollow";
 
-struct GameResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using GameResult = murk::test::GameRun;
 
 // Runs the game in its folder (where its content is) and waits for it.
 GameResult runGame(const std::string& arguments) {
-    GameResult run;
-    const std::string command = "cd '" + gameFolder + "' && SDL_AUDIODRIVER=dummy ./murkhollow " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return murk::test::GameBinary(gameFolder).run(arguments, "", false);
 }
 
 bool readPng(const std::string& path, png_image& image, std::vector<uint8_t>& pixels) {

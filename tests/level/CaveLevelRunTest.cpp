@@ -2,89 +2,23 @@
 // fixed-step clock and scripted keys, checked by the trace it prints.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/level/FixtureRun.h"
+
 namespace {
 
-const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
-const std::string fixtures = MURK_FIXTURES_DIR;
+using GameRun = fixture::GameLog;
+using fixture::play;
 
 std::string scratch(const std::string& name) {
     return ::testing::TempDir() + "murk-cave-" + std::to_string(getpid()) + "-" + name;
-}
-
-struct Event {
-    int frame;
-    std::string text;
-};
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-    std::vector<Event> events;
-
-    // The frame of the first event equal to text, or -1.
-    int frameOf(const std::string& text, int from = 0) const {
-        for (const Event& e : events)
-            if (e.frame >= from && e.text == text) return e.frame;
-        return -1;
-    }
-    // The events whose text starts with prefix, as "FRAME TEXT" lines.
-    std::vector<std::string> lines(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const Event& e : events)
-            if (e.text.compare(0, prefix.size(), prefix) == 0) found.push_back(std::to_string(e.frame) + " " + e.text);
-        return found;
-    }
-    std::string trace() const {
-        std::string all;
-        for (const Event& e : events) all += std::to_string(e.frame) + " " + e.text + "\n";
-        return all;
-    }
-};
-
-// Runs level `level` of the fixture folder (or of the game's own content
-// when fixture is empty) with the keys of script, for frames frames. The
-// saved highest level lives in a folder of this test's own.
-GameRun play(const std::string& fixture, int level, const std::string& script, int frames,
-             const std::string& extra = "") {
-    const std::string input = scratch("input.txt"), trace = scratch("trace.txt");
-    std::ofstream(input) << script;
-    std::string command = "cd '" + gameFolder + "' && XDG_DATA_HOME='" + scratch("data") +
-                          "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --trace '" + trace +
-                          "' --level " + std::to_string(level) + " --frames " + std::to_string(frames) +
-                          " --input '" + input + "'";
-    if (!fixture.empty()) command += " --data-dir '" + fixtures + "/" + fixture + "'";
-    command += " " + extra + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream lines(trace);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        Event e;
-        if (!(fields >> e.frame)) continue;
-        std::getline(fields >> std::ws, e.text);
-        run.events.push_back(e);
-    }
-    std::remove(input.c_str());
-    std::remove(trace.c_str());
-    return run;
 }
 
 // The title card lasts 2.5 s: 150 frames; keys work from frame 151 on.
@@ -238,7 +172,7 @@ TEST(CaveLevelRun, ExitPlaysTheJingleThenStartsTheNextLevel) {
     const std::vector<std::string> expected = {"174 arrive 5 4", "174 levelend 11", "174 music stop", "186 sfx sfx_levelend.wav",
                                                "262 maxlevel 12", "262 screen Cave 12"};
     std::vector<std::string> afterArrival;
-    for (const Event& e : run.events)
+    for (const murk::test::TraceEvent& e : run.events)
         if (e.frame >= 174) afterArrival.push_back(std::to_string(e.frame) + " " + e.text);
     EXPECT_EQ(afterArrival, expected) << run.trace();
 
