@@ -35,7 +35,8 @@ bool measure(int level, int frames, Figures& best) {
     if (!cave) return false;
     bench::show(cave);
     for (int i = 0; i < 160; ++i) frame();
-    const double process = processorSeconds(CLOCK_PROCESS_CPUTIME_ID), thread = processorSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process = processorSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = processorSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < frames; ++i) frame();
     best.process = std::min(best.process, (processorSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / frames);
     best.mainThread = std::min(best.mainThread, (processorSeconds(CLOCK_THREAD_CPUTIME_ID) - thread) / frames);
