@@ -1,9 +1,7 @@
 // Installs the built game into a scratch prefix, as a player or a packager
 // would, and runs what was installed.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <string>
 
 #include "tests/support/GameBinary.h"
@@ -18,24 +16,13 @@ using murk::test::runShell;
 
 bool onPath(const char* tool) { return runShell(std::string("command -v ") + tool).exitCode == 0; }
 
-bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    width = image.width;
-    height = image.height;
-    png_image_free(&image);
-    return true;
-}
-
 // One install for every test of the program.
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         prefix = new vm::test::ScratchFolder();
         install = new Output(runShell("'" MURK_CMAKE_COMMAND "' --install '" MURK_BUILD_DIR "' --prefix '" +
-                                   prefix->path() + "'"));
+                                      prefix->path() + "'"));
     }
     static void TearDownTestSuite() {
         delete install;
@@ -68,10 +55,10 @@ TEST_F(Installed, IconsComeInEveryDesktopSize) {
     for (unsigned size : {16u, 32u, 48u, 64u, 128u, 256u}) {
         const std::string file = path("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                                       "/apps/" + appId + ".png");
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(pngSize(file, w, h)) << file;
-        EXPECT_EQ(w, size);
-        EXPECT_EQ(h, size);
+        const vm::FrameCapture icon = murk::test::readPng(file);
+        ASSERT_GT(icon.width, 0) << file;
+        EXPECT_EQ(icon.width, int(size));
+        EXPECT_EQ(icon.height, int(size));
     }
 }
 

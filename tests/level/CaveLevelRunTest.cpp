@@ -1,11 +1,9 @@
 // Levels played through the real game binary on fixture levels, with the
 // fixed-step clock and scripted keys, checked by the trace it prints.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,26 +22,10 @@ std::string scratch(const std::string& name) {
 // The title card lasts 2.5 s: 150 frames; keys work from frame 151 on.
 constexpr int kPlayFrom = 160;
 
-// The screenshot as rows of RGBA pixels, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    bool isDarkest(int x, int y) const {
-        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-        return p[0] == 33 && p[1] == 32 && p[2] == 16;
-    }
-};
-
-bool readPicture(const std::string& path, Picture& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    return png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) != 0;
+// Whether the screenshot's pixel is the darkest shade.
+bool isDarkest(const vm::FrameCapture& picture, int x, int y) {
+    const uint8_t* p = picture.pixelAt(x, y);
+    return p[0] == 33 && p[1] == 32 && p[2] == 16;
 }
 
 std::string at(int frame, const std::string& what) {
@@ -246,15 +228,15 @@ TEST(CaveLevelRun, LevelOneOpensOnItsTitleCardThenShowsTheFirstRoom) {
     const std::string card = scratch("card.png"), room = scratch("room.png");
     GameRun first = play("", 1, "", 60, "--screenshot '" + card + "'");
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    Picture picture;
-    ASSERT_TRUE(readPicture(card, picture));
+    vm::FrameCapture picture = murk::test::readPng(card);
+    ASSERT_GT(picture.width, 0) << card;
     ASSERT_EQ(picture.width, 320);
     // "Level 001" centred at (80, 72): text only in a band around the
     // middle row, spread evenly about the middle column.
     int left = picture.width, right = -1, outside = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            if (picture.isDarkest(x, y)) continue;
+            if (isDarkest(picture, x, y)) continue;
             if (y < 144 - 20 || y > 144 + 20) ++outside;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -266,17 +248,18 @@ TEST(CaveLevelRun, LevelOneOpensOnItsTitleCardThenShowsTheFirstRoom) {
 
     GameRun later = play("", 1, "", 200, "--screenshot '" + room + "'");
     ASSERT_EQ(later.exitCode, 0) << later.output;
-    ASSERT_TRUE(readPicture(room, picture));
+    picture = murk::test::readPng(room);
+    ASSERT_GT(picture.width, 0) << room;
     // The room's tiles fill the play area; the display strip on the right
     // shows the key count label at (152, 119) of the screen.
     int lit = 0;
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < 288; ++x) lit += !picture.isDarkest(x, y);
+        for (int x = 0; x < 288; ++x) lit += !isDarkest(picture, x, y);
     EXPECT_GT(lit, 288 * 288 / 2);
     int label = 0;
     for (int y = 288 - 2 * 130; y < 288 - 2 * 108; ++y)
         for (int x = 292; x < 318; ++x) {
-            const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+            const uint8_t* p = picture.pixelAt(x, y);
             label += p[0] == 181 && p[1] == 174 && p[2] == 74;
         }
     EXPECT_GT(label, 10) << "the key count";

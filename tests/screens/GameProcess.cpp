@@ -1,7 +1,5 @@
 #include "tests/screens/GameProcess.h"
 
-#include <png.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,23 +12,6 @@ std::string contentFolder() {
 }
 
 std::string sourceFolder() { return MURK_SOURCE_DIR_DEFAULT; }
-
-vm::FrameCapture readPng(const std::string& path) {
-    vm::FrameCapture capture;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return capture;
-    image.format = PNG_FORMAT_RGBA;
-    capture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, capture.pixels.data(), 0, nullptr)) {
-        capture.pixels.clear();
-        return capture;
-    }
-    capture.width = static_cast<int>(image.width);
-    capture.height = static_cast<int>(image.height);
-    return capture;
-}
 
 void GameProcess::storeMaxLevel(const std::string& text) {
     game_.scratch().write("data/murkhollow/UserDefault.xml",

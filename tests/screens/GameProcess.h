@@ -62,7 +62,4 @@ constexpr uint32_t frameAfter(uint32_t shown, double seconds) {
 // Every game run starts with the splash screen, whose timeline is fixed.
 constexpr uint32_t titleShown = frameAfter(0, 5.4);
 
-// A PNG file as RGBA rows top-down; width 0 when it cannot be read.
-vm::FrameCapture readPng(const std::string& path);
-
 }  // namespace murk::test

@@ -1,8 +1,10 @@
 #include "tests/support/GameBinary.h"
 
+#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -76,6 +78,23 @@ GameRun GameBinary::run(const std::string& arguments, const std::string& script,
         run.events.push_back(e);
     }
     return run;
+}
+
+vm::FrameCapture readPng(const std::string& path) {
+    vm::FrameCapture capture;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return capture;
+    image.format = PNG_FORMAT_RGBA;
+    capture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, capture.pixels.data(), 0, nullptr)) {
+        capture.pixels.clear();
+        return capture;
+    }
+    capture.width = static_cast<int>(image.width);
+    capture.height = static_cast<int>(image.height);
+    return capture;
 }
 
 }  // namespace murk::test

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/FrameCapture.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace murk::test {
@@ -57,5 +58,9 @@ private:
     std::string folder_, program_;
     vm::test::ScratchFolder scratch_;
 };
+
+// A PNG file (a --screenshot, a content picture) as RGBA rows top-down;
+// width 0 when it cannot be read.
+vm::FrameCapture readPng(const std::string& path);
 
 }  // namespace murk::test
