@@ -9,8 +9,6 @@
 //
 // Runs in the game's content folder (build/game) unless MURK_CONTENT_DIR
 // names another.
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -19,12 +17,9 @@
 #include <new>
 #include <string>
 
-#include "engine/core/Director.h"
+#include "bench/FrameBench.h"
 #include "engine/data/FileUtils.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/EGLView.h"
 #include "engine/render/GLStateCache.h"
-#include "engine/render/Scene.h"
 #include "game/screens/SplashScreen.h"
 #include "game/level/Cave.h"
 
@@ -41,19 +36,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace vm;
+using bench::frame;
+using bench::show;
 
 namespace {
-
-double cpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void frame() {
-    Clock::shared().advance(1000000000 / 60 + 1);
-    Director::shared()->runFrame();
-}
 
 struct Figures {
     double secondsPerFrame = 1e9;  // best round
@@ -67,26 +53,17 @@ Figures measure(int rounds, int frames) {
     for (int r = 0; r < rounds; ++r) {
         uint64_t calls = 0;
         const uint64_t allocatedBefore = allocations.load();
-        const double start = cpuSeconds();
+        const double start = bench::processorSeconds();
         for (int i = 0; i < frames; ++i) {
             gl::resetDrawCalls();
             frame();
             calls += gl::drawCalls();
         }
-        figures.secondsPerFrame = std::min(figures.secondsPerFrame, (cpuSeconds() - start) / frames);
+        figures.secondsPerFrame = std::min(figures.secondsPerFrame, (bench::processorSeconds() - start) / frames);
         figures.drawCalls = double(calls) / frames;
         figures.allocations = double(allocations.load() - allocatedBefore) / frames;
     }
     return figures;
-}
-
-void show(BaseLayer* screen) {
-    Scene* scene = Scene::create();
-    scene->addChild(screen);
-    if (Director::shared()->getRunningScene())
-        Director::shared()->replaceRunningScene(scene);
-    else
-        Director::shared()->runFirstScene(scene);
 }
 
 }  // namespace
@@ -97,14 +74,7 @@ int main(int argc, char** argv) {
     const char* content = std::getenv("MURK_CONTENT_DIR");
     FileUtils::shared()->setSearchRoots({content ? content : "."});
 
-    EGLView* view = EGLView::shared();
-    if (!view) return 1;
-    view->setFrameSize(160, 144);
-    view->setFrameZoomFactor(2);
-    Director* director = Director::shared();
-    director->setView(view);
-    director->setProjection(Director::Projection2D);
-    Clock::shared().useManual(1000000000);
+    if (!bench::openWindow()) return 1;
 
     show(SplashScreen::create());
     for (int i = 0; i < 30; ++i) frame();
@@ -123,7 +93,6 @@ int main(int argc, char** argv) {
     std::printf("level frame:  %8.1f us processor time, %4.1f draw calls, %.2f heap allocations\n",
                 level.secondsPerFrame * 1e6, level.drawCalls, level.allocations);
     std::printf("level / splash processor time: %.2f\n", level.secondsPerFrame / splash.secondsPerFrame);
-    director->requestEnd();
-    frame();
+    bench::close();
     return 0;
 }

@@ -7,37 +7,23 @@
 // shared.
 //
 //   bash tools/with-display.sh build/bench/bench_monsters [rounds [frames]]
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Director.h"
+#include "bench/FrameBench.h"
 #include "engine/data/FileUtils.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/EGLView.h"
-#include "engine/render/Scene.h"
 #include "game/RandomSeed.h"
 #include "game/level/Cave.h"
 
 using namespace vm;
+using bench::frame;
+using bench::processorSeconds;
 
 namespace {
 
 constexpr int kMonsterLevel = 1, kReferenceLevel = 2;
-
-double seconds(clockid_t clock) {
-    timespec t;
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void frame() {
-    Clock::shared().advance(1000000000 / 60 + 1);
-    Director::shared()->runFrame();
-}
 
 struct Figures {
     double process = 1e9, mainThread = 1e9;  // seconds per frame, best round
@@ -47,17 +33,13 @@ struct Figures {
 bool measure(int level, int frames, Figures& best) {
     Cave* cave = Cave::create(level);
     if (!cave) return false;
-    Scene* scene = Scene::create();
-    scene->addChild(cave);
-    if (Director::shared()->getRunningScene())
-        Director::shared()->replaceRunningScene(scene);
-    else
-        Director::shared()->runFirstScene(scene);
+    bench::show(cave);
     for (int i = 0; i < 160; ++i) frame();
-    const double process = seconds(CLOCK_PROCESS_CPUTIME_ID), thread = seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process = processorSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = processorSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < frames; ++i) frame();
-    best.process = std::min(best.process, (seconds(CLOCK_PROCESS_CPUTIME_ID) - process) / frames);
-    best.mainThread = std::min(best.mainThread, (seconds(CLOCK_THREAD_CPUTIME_ID) - thread) / frames);
+    best.process = std::min(best.process, (processorSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / frames);
+    best.mainThread = std::min(best.mainThread, (processorSeconds(CLOCK_THREAD_CPUTIME_ID) - thread) / frames);
     return true;
 }
 
@@ -75,14 +57,7 @@ int main(int argc, char** argv) {
     setFixedRandomSeed(1);
     setenv("XDG_DATA_HOME", "/tmp/murk-bench-monsters", 1);
 
-    EGLView* view = EGLView::shared();
-    if (!view) return 1;
-    view->setFrameSize(160, 144);
-    view->setFrameZoomFactor(2);
-    Director* director = Director::shared();
-    director->setView(view);
-    director->setProjection(Director::Projection2D);
-    Clock::shared().useManual(1000000000);
+    if (!bench::openWindow()) return 1;
 
     Figures monsters, reference;
     for (int round = 0; round < rounds; ++round) {
@@ -99,7 +74,6 @@ int main(int argc, char** argv) {
                 monsters.mainThread / reference.mainThread);
     std::printf("  per monster          %7.2f us  %7.2f us\n", (monsters.process - reference.process) * 1e6 / 20,
                 (monsters.mainThread - reference.mainThread) * 1e6 / 20);
-    director->requestEnd();
-    frame();
+    bench::close();
     return 0;
 }

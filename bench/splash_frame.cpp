@@ -7,11 +7,11 @@
 //   cd build/game && ../bench/bench_splash_frame [frames]
 #include <GL/glew.h>
 #include <SDL.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/FrameBench.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
@@ -28,12 +28,6 @@ constexpr int kWarmUpFrames = 30;
 constexpr int kWidth = 320;
 constexpr int kHeight = 288;
 
-double cpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // Seconds of processor time per frame of the least a frame can be: clear,
 // one quad in the darkest shade, swap.
 double trivialFrame(int frames) {
@@ -49,7 +43,7 @@ double trivialFrame(int frames) {
     glClearColor(0, 0, 0, 1);
     double start = 0;
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
-        if (i == kWarmUpFrames) start = cpuSeconds();
+        if (i == kWarmUpFrames) start = bench::processorSeconds();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {}
         glClear(GL_COLOR_BUFFER_BIT);
@@ -63,7 +57,7 @@ double trivialFrame(int frames) {
         SDL_GL_SwapWindow(window);
     }
     glFinish();
-    const double perFrame = (cpuSeconds() - start) / frames;
+    const double perFrame = (bench::processorSeconds() - start) / frames;
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     return perFrame;
@@ -80,9 +74,9 @@ double splashFrame(int frames) {
     view->setFrameZoomFactor(2);
     double start = 0, end = 0;
     Director::shared()->setFrameDrawnObserver([&](uint32_t frame) {
-        if (frame == kWarmUpFrames) start = cpuSeconds();
+        if (frame == kWarmUpFrames) start = bench::processorSeconds();
         if (frame == uint32_t(kWarmUpFrames + frames)) {
-            end = cpuSeconds();
+            end = bench::processorSeconds();
             MessagePump::shared().post(Message::close());
         }
     });

@@ -5,7 +5,6 @@
 // file of each case taken away or spoilt.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "game/ContentFolders.h"
+#include "tests/support/GameBinary.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -42,10 +42,7 @@ int count(const std::string& text, const std::string& part) {
     return n;
 }
 
-struct GameOutput {
-    int exitCode = -1;
-    std::string output;
-};
+using GameOutput = murk::test::GameRun;
 
 struct InstalledTree {
     vm::test::ScratchFolder root;
@@ -66,16 +63,7 @@ struct InstalledTree {
 
     // Runs the game from the tree's root, a folder without content.
     GameOutput run(const std::string& arguments = "") const {
-        GameOutput result;
-        const std::string command = "cd '" + root.path() + "' && MURK_NO_MESSAGE_BOX=1 SDL_AUDIODRIVER=dummy '" +
-                                    bin + "murkhollow' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return murk::test::GameBinary(root.path(), bin + "murkhollow").run(arguments, "", false);
     }
 };
 

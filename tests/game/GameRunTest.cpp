@@ -1,49 +1,31 @@
 // Runs the real game binary the way a player or CI would, and checks what it
 // draws and how it ends.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/GameBinary.h"
 
 namespace {
 
 const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
 const std::string game = gameFolder + "/murkhollow";
 
-struct GameResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using GameResult = murk::test::GameRun;
 
 // Runs the game in its folder (where its content is) and waits for it.
 GameResult runGame(const std::string& arguments) {
-    GameResult run;
-    const std::string command = "cd '" + gameFolder + "' && SDL_AUDIODRIVER=dummy ./murkhollow " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return murk::test::GameBinary(gameFolder).run(arguments, "", false);
 }
 
-bool readPng(const std::string& path, png_image& image, std::vector<uint8_t>& pixels) {
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
+using murk::test::readPng;
 
 std::string scratch(const std::string& name) {
     return ::testing::TempDir() + "murkhollow-" + std::to_string(getpid()) + "-" + name;
@@ -55,11 +37,11 @@ TEST(GameRun, SplashBackgroundFillsTheWindowWithTheDarkestShade) {
     const std::string shot = scratch("splash.png");
     GameResult run = runGame("--fixed-step --frames 10 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    png_image image;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(readPng(shot, image, pixels)) << shot;
-    ASSERT_EQ(image.width, 320u);
-    ASSERT_EQ(image.height, 288u);
+    const vm::FrameCapture image = readPng(shot);
+    const std::vector<uint8_t>& pixels = image.pixels;
+    ASSERT_GT(image.width, 0) << shot;
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 288);
     size_t wrong = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
         if (pixels[i] != 33 || pixels[i + 1] != 32 || pixels[i + 2] != 16 || pixels[i + 3] != 255) ++wrong;
@@ -134,11 +116,10 @@ TEST(GameRun, ZoomSetsTheWindowSize) {
     const std::string shot = scratch("zoom3.png");
     GameResult run = runGame("--fixed-step --frames 5 --zoom 3 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    png_image image;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(readPng(shot, image, pixels)) << shot;
-    EXPECT_EQ(image.width, 480u);
-    EXPECT_EQ(image.height, 432u);
+    const vm::FrameCapture image = readPng(shot);
+    ASSERT_GT(image.width, 0) << shot;
+    EXPECT_EQ(image.width, 480);
+    EXPECT_EQ(image.height, 432);
     std::remove(shot.c_str());
 }
 
@@ -146,11 +127,11 @@ TEST(GameRun, FullscreenShowsTheLargestWholePictureCentredBetweenDarkBars) {
     const std::string shot = scratch("fullscreen.png");
     GameResult run = runGame("--fixed-step --frames 10 --fullscreen --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    png_image image;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(readPng(shot, image, pixels)) << shot;
+    const vm::FrameCapture image = readPng(shot);
+    const std::vector<uint8_t>& pixels = image.pixels;
+    ASSERT_GT(image.width, 0) << shot;
     // The whole screen: 1280x1024 under the test display, giving 7x (1120x1008).
-    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    const int w = image.width, h = image.height;
     const int zoom = std::max(1, std::min(w / 160, h / 144));
     const int left = (w - 160 * zoom) / 2, top = (h - 144 * zoom) / 2;
     // The splash screen fills the picture with the darkest shade; the bars
@@ -170,10 +151,9 @@ TEST(GameRun, StatisticsShowOnlyWhenAskedFor) {
     const std::string plain = scratch("plain.png"), stats = scratch("stats.png");
     ASSERT_EQ(runGame("--fixed-step --frames 40 --screenshot '" + plain + "'").exitCode, 0);
     ASSERT_EQ(runGame("--fixed-step --frames 40 --stats --screenshot '" + stats + "'").exitCode, 0);
-    png_image a, b;
-    std::vector<uint8_t> pa, pb;
-    ASSERT_TRUE(readPng(plain, a, pa));
-    ASSERT_TRUE(readPng(stats, b, pb));
+    const std::vector<uint8_t> pa = readPng(plain).pixels, pb = readPng(stats).pixels;
+    ASSERT_FALSE(pa.empty()) << plain;
+    ASSERT_FALSE(pb.empty()) << stats;
     ASSERT_EQ(pa.size(), pb.size());
     // The figures sit in the bottom-left corner of the picture.
     size_t lit = 0;

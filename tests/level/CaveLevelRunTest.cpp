@@ -1,115 +1,31 @@
 // Levels played through the real game binary on fixture levels, with the
 // fixed-step clock and scripted keys, checked by the trace it prints.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/level/FixtureRun.h"
+
 namespace {
 
-const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
-const std::string fixtures = MURK_FIXTURES_DIR;
+using GameRun = fixture::GameLog;
+using fixture::play;
 
 std::string scratch(const std::string& name) {
     return ::testing::TempDir() + "murk-cave-" + std::to_string(getpid()) + "-" + name;
 }
 
-struct Event {
-    int frame;
-    std::string text;
-};
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-    std::vector<Event> events;
-
-    // The frame of the first event equal to text, or -1.
-    int frameOf(const std::string& text, int from = 0) const {
-        for (const Event& e : events)
-            if (e.frame >= from && e.text == text) return e.frame;
-        return -1;
-    }
-    // The events whose text starts with prefix, as "FRAME TEXT" lines.
-    std::vector<std::string> lines(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const Event& e : events)
-            if (e.text.compare(0, prefix.size(), prefix) == 0) found.push_back(std::to_string(e.frame) + " " + e.text);
-        return found;
-    }
-    std::string trace() const {
-        std::string all;
-        for (const Event& e : events) all += std::to_string(e.frame) + " " + e.text + "\n";
-        return all;
-    }
-};
-
-// Runs level `level` of the fixture folder (or of the game's own content
-// when fixture is empty) with the keys of script, for frames frames. The
-// saved highest level lives in a folder of this test's own.
-GameRun play(const std::string& fixture, int level, const std::string& script, int frames,
-             const std::string& extra = "") {
-    const std::string input = scratch("input.txt"), trace = scratch("trace.txt");
-    std::ofstream(input) << script;
-    std::string command = "cd '" + gameFolder + "' && XDG_DATA_HOME='" + scratch("data") +
-                          "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --trace '" + trace +
-                          "' --level " + std::to_string(level) + " --frames " + std::to_string(frames) +
-                          " --input '" + input + "'";
-    if (!fixture.empty()) command += " --data-dir '" + fixtures + "/" + fixture + "'";
-    command += " " + extra + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream lines(trace);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        Event e;
-        if (!(fields >> e.frame)) continue;
-        std::getline(fields >> std::ws, e.text);
-        run.events.push_back(e);
-    }
-    std::remove(input.c_str());
-    std::remove(trace.c_str());
-    return run;
-}
-
 // The title card lasts 2.5 s: 150 frames; keys work from frame 151 on.
 constexpr int kPlayFrom = 160;
 
-// The screenshot as rows of RGBA pixels, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    bool isDarkest(int x, int y) const {
-        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-        return p[0] == 33 && p[1] == 32 && p[2] == 16;
-    }
-};
-
-bool readPicture(const std::string& path, Picture& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    return png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) != 0;
+// Whether the screenshot's pixel is the darkest shade.
+bool isDarkest(const vm::FrameCapture& picture, int x, int y) {
+    const uint8_t* p = picture.pixelAt(x, y);
+    return p[0] == 33 && p[1] == 32 && p[2] == 16;
 }
 
 std::string at(int frame, const std::string& what) {
@@ -238,7 +154,7 @@ TEST(CaveLevelRun, ExitPlaysTheJingleThenStartsTheNextLevel) {
     const std::vector<std::string> expected = {"174 arrive 5 4", "174 levelend 11", "174 music stop", "186 sfx sfx_levelend.wav",
                                                "262 maxlevel 12", "262 screen Cave 12"};
     std::vector<std::string> afterArrival;
-    for (const Event& e : run.events)
+    for (const murk::test::TraceEvent& e : run.events)
         if (e.frame >= 174) afterArrival.push_back(std::to_string(e.frame) + " " + e.text);
     EXPECT_EQ(afterArrival, expected) << run.trace();
 
@@ -312,15 +228,15 @@ TEST(CaveLevelRun, LevelOneOpensOnItsTitleCardThenShowsTheFirstRoom) {
     const std::string card = scratch("card.png"), room = scratch("room.png");
     GameRun first = play("", 1, "", 60, "--screenshot '" + card + "'");
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    Picture picture;
-    ASSERT_TRUE(readPicture(card, picture));
+    vm::FrameCapture picture = murk::test::readPng(card);
+    ASSERT_GT(picture.width, 0) << card;
     ASSERT_EQ(picture.width, 320);
     // "Level 001" centred at (80, 72): text only in a band around the
     // middle row, spread evenly about the middle column.
     int left = picture.width, right = -1, outside = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            if (picture.isDarkest(x, y)) continue;
+            if (isDarkest(picture, x, y)) continue;
             if (y < 144 - 20 || y > 144 + 20) ++outside;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -332,17 +248,18 @@ TEST(CaveLevelRun, LevelOneOpensOnItsTitleCardThenShowsTheFirstRoom) {
 
     GameRun later = play("", 1, "", 200, "--screenshot '" + room + "'");
     ASSERT_EQ(later.exitCode, 0) << later.output;
-    ASSERT_TRUE(readPicture(room, picture));
+    picture = murk::test::readPng(room);
+    ASSERT_GT(picture.width, 0) << room;
     // The room's tiles fill the play area; the display strip on the right
     // shows the key count label at (152, 119) of the screen.
     int lit = 0;
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < 288; ++x) lit += !picture.isDarkest(x, y);
+        for (int x = 0; x < 288; ++x) lit += !isDarkest(picture, x, y);
     EXPECT_GT(lit, 288 * 288 / 2);
     int label = 0;
     for (int y = 288 - 2 * 130; y < 288 - 2 * 108; ++y)
         for (int x = 292; x < 318; ++x) {
-            const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+            const uint8_t* p = picture.pixelAt(x, y);
             label += p[0] == 181 && p[1] == 174 && p[2] == 74;
         }
     EXPECT_GT(label, 10) << "the key count";

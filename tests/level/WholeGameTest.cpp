@@ -2,14 +2,13 @@
 // story, the twelve levels by their recorded solutions, the ending, and
 // back to the splash screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/GameBinary.h"
 
 namespace {
 
@@ -45,37 +44,12 @@ std::string shiftedScript(int level, int start, int& last) {
     return out;
 }
 
-std::string runGame(const std::string& script, int frames, int& exitCode) {
-    const std::string scratch = ::testing::TempDir() + "murk-whole-game-" + std::to_string(getpid());
-    const std::string input = scratch + ".input";
-    std::ofstream(input) << script;
-    const std::string command = "cd '" + gameFolder + "' && XDG_DATA_HOME='" + scratch +
-                                "' SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 ./murkhollow --fixed-step --seed 1" +
-                                " --input '" + input + "' --frames " + std::to_string(frames) + " --trace - 2>&1";
-    std::string trace;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return trace;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) trace += buffer;
-    const int status = pclose(pipe);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::remove(input.c_str());
-    return trace;
-}
-
-// The events after the frame number of each trace line starting with one
-// of the prefixes, in order.
-std::vector<std::string> events(const std::string& trace, const std::vector<std::string>& prefixes) {
+// The events of the trace starting with one of the prefixes, in order.
+std::vector<std::string> events(const murk::test::GameRun& run, const std::vector<std::string>& prefixes) {
     std::vector<std::string> found;
-    std::istringstream lines(trace);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t blank = line.find(' ');
-        if (blank == std::string::npos) continue;
-        const std::string event = line.substr(blank + 1);
+    for (const murk::test::TraceEvent& e : run.events)
         for (const std::string& prefix : prefixes)
-            if (event.compare(0, prefix.size(), prefix) == 0) found.push_back(event);
-    }
+            if (e.text.compare(0, prefix.size(), prefix) == 0) found.push_back(e.text);
     return found;
 }
 
@@ -93,9 +67,9 @@ TEST(WholeGame, FromLaunchThroughEveryLevelAndTheEndingBackToTheSplash) {
     // levelStart is now where a thirteenth level would begin.
     const int frames = levelStart - kNextLevelFrames + kEndingFrames + 30;
 
-    int exitCode = -1;
-    const std::string trace = runGame(script, frames, exitCode);
-    ASSERT_EQ(exitCode, 0) << trace;
+    const murk::test::GameBinary game(gameFolder);
+    const murk::test::GameRun run = game.run("--fixed-step --seed 1 --frames " + std::to_string(frames), script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
 
     std::vector<std::string> expected = {"screen Splash", "screen Title", "screen Intro"};
     for (int level = 1; level <= 12; ++level) {
@@ -104,5 +78,5 @@ TEST(WholeGame, FromLaunchThroughEveryLevelAndTheEndingBackToTheSplash) {
     }
     expected.push_back("screen GameEnd");
     expected.push_back("screen Splash");
-    EXPECT_EQ(events(trace, {"screen", "levelend", "hurt"}), expected) << trace;
+    EXPECT_EQ(events(run, {"screen", "levelend", "hurt"}), expected) << run.trace();
 }

@@ -1,12 +1,8 @@
 #include "tests/screens/GameProcess.h"
 
-#include <png.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <utility>
 
 namespace murk::test {
 
@@ -17,51 +13,18 @@ std::string contentFolder() {
 
 std::string sourceFolder() { return MURK_SOURCE_DIR_DEFAULT; }
 
-vm::FrameCapture readPng(const std::string& path) {
-    vm::FrameCapture capture;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return capture;
-    image.format = PNG_FORMAT_RGBA;
-    capture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, capture.pixels.data(), 0, nullptr)) {
-        capture.pixels.clear();
-        return capture;
-    }
-    capture.width = static_cast<int>(image.width);
-    capture.height = static_cast<int>(image.height);
-    return capture;
-}
-
 void GameProcess::storeMaxLevel(const std::string& text) {
-    scratch_.write("data/murkhollow/UserDefault.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n    <MaxLevel>" + text +
-                       "</MaxLevel>\n</userDefaultRoot>\n");
+    game_.scratch().write("data/murkhollow/UserDefault.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n    <MaxLevel>" + text +
+                              "</MaxLevel>\n</userDefaultRoot>\n");
 }
 
 int GameProcess::run(uint32_t frames, const std::string& script, const std::string& extra) {
-    std::string arguments = "--fixed-step --seed 1 --frames " + std::to_string(frames) + " --trace '" +
-                            folder() + "trace.txt'";
-    if (!script.empty()) {
-        scratch_.write("input.txt", script);
-        arguments += " --input '" + folder() + "input.txt'";
-    }
-    if (!extra.empty()) arguments += " " + extra;
-    // No message box may wait for a click in an unattended run.
-    const std::string command = "cd '" + contentFolder() + "' && SDL_AUDIODRIVER=dummy MURK_NO_MESSAGE_BOX=1 " +
-                                "XDG_DATA_HOME='" + folder() + "data' ./murkhollow " + arguments + " 2>&1";
-    output_.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) output_ += buffer;
-    const int status = pclose(pipe);
-
+    GameRun run = game_.run("--fixed-step --seed 1 --frames " + std::to_string(frames) + " " + extra, script);
+    output_ = std::move(run.output);
     trace_.clear();
-    std::istringstream lines(scratch_.read("trace.txt"));
-    for (std::string line; std::getline(lines, line);) trace_.push_back(line);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const TraceEvent& e : run.events) trace_.push_back(std::to_string(e.frame) + " " + e.text);
+    return run.exitCode;
 }
 
 int GameProcess::runWithScreenshot(uint32_t frames, const std::string& script, const std::string& extra) {

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "engine/render/FrameCapture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/GameBinary.h"
 
 namespace murk::test {
+
+// The game's own content folder and the source tree.
+std::string contentFolder();
+std::string sourceFolder();
 
 // Runs the built game binary in its content folder with a virtual clock
 // (--fixed-step --seed 1), the way a replay does, with its own saved-state
@@ -38,10 +42,10 @@ public:
     const std::string& output() const { return output_; }
     // The last frame drawn: 320×288 RGBA, rows top-down (runWithScreenshot).
     const vm::FrameCapture& frame() const { return frame_; }
-    const std::string& folder() const { return scratch_.path(); }
+    const std::string& folder() const { return game_.scratch().path(); }
 
 private:
-    vm::test::ScratchFolder scratch_;
+    GameBinary game_{contentFolder()};
     std::vector<std::string> trace_;
     std::string output_;
     vm::FrameCapture frame_;
@@ -57,12 +61,5 @@ constexpr uint32_t frameAfter(uint32_t shown, double seconds) {
 
 // Every game run starts with the splash screen, whose timeline is fixed.
 constexpr uint32_t titleShown = frameAfter(0, 5.4);
-
-// The game's own content folder and the source tree.
-std::string contentFolder();
-std::string sourceFolder();
-
-// A PNG file as RGBA rows top-down; width 0 when it cannot be read.
-vm::FrameCapture readPng(const std::string& path);
 
 }  // namespace murk::test

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <sstream>
 
+#include "XmlText.h"
+
 namespace mkit {
 
 namespace {
@@ -131,19 +133,5 @@ std::string plistRect(int x, int y, int w, int h) {
 }
 
 std::string plistPair(double a, double b) { return "{" + number(a) + "," + number(b) + "}"; }
-
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace mkit

@@ -57,6 +57,5 @@ private:
 // Rectangle and point strings of the sprite-sheet property lists.
 std::string plistRect(int x, int y, int w, int h);
 std::string plistPair(double a, double b);
-std::string xmlEscape(const std::string& text);
 
 }  // namespace mkit

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "kit/XmlText.h"
+
 namespace mlevel {
 
 namespace {
@@ -34,20 +36,6 @@ std::string zlibBase64(const std::vector<uint32_t>& gids) {
     return base64(packed.data(), packedSize);
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string tmxXml(const Level& level, const std::string& tsxFile, int tileSize) {
@@ -58,10 +46,10 @@ std::string tmxXml(const Level& level, const std::string& tsxFile, int tileSize)
       << level.width << "\" height=\"" << level.height << "\" tilewidth=\"" << tileSize << "\" tileheight=\""
       << tileSize << "\" infinite=\"0\" nextlayerid=\"" << layerCount + 2 << "\" nextobjectid=\""
       << level.objects.size() + 1 << "\">\n"
-      << " <tileset firstgid=\"1\" source=\"" << escaped(tsxFile) << "\"/>\n";
+      << " <tileset firstgid=\"1\" source=\"" << mkit::xmlEscape(tsxFile) << "\"/>\n";
     for (int i = 0; i < layerCount; ++i) {
         const LevelLayer& layer = level.layers[i];
-        x << " <layer id=\"" << i + 1 << "\" name=\"" << escaped(layer.name) << "\" width=\"" << level.width
+        x << " <layer id=\"" << i + 1 << "\" name=\"" << mkit::xmlEscape(layer.name) << "\" width=\"" << level.width
           << "\" height=\"" << level.height << "\">\n"
           << "  <data encoding=\"base64\" compression=\"zlib\">\n"
           << "   " << zlibBase64(layer.gids) << "\n"
@@ -71,7 +59,7 @@ std::string tmxXml(const Level& level, const std::string& tsxFile, int tileSize)
     x << " <objectgroup id=\"" << layerCount + 1 << "\" name=\"Abstract\">\n";
     int id = 1;
     for (const LevelObject& o : level.objects) {
-        x << "  <object id=\"" << id++ << "\" name=\"" << escaped(o.name) << "\" x=\"" << o.column * tileSize
+        x << "  <object id=\"" << id++ << "\" name=\"" << mkit::xmlEscape(o.name) << "\" x=\"" << o.column * tileSize
           << "\" y=\"" << o.row * tileSize << "\" width=\"" << tileSize << "\" height=\"" << tileSize << "\"";
         if (o.properties.empty()) {
             x << "/>\n";
@@ -82,7 +70,7 @@ std::string tmxXml(const Level& level, const std::string& tsxFile, int tileSize)
         std::sort(properties.begin(), properties.end());
         x << ">\n   <properties>\n";
         for (const auto& [key, value] : properties)
-            x << "    <property name=\"" << escaped(key) << "\" value=\"" << escaped(value) << "\"/>\n";
+            x << "    <property name=\"" << mkit::xmlEscape(key) << "\" value=\"" << mkit::xmlEscape(value) << "\"/>\n";
         x << "   </properties>\n  </object>\n";
     }
     x << " </objectgroup>\n</map>\n";

@@ -15,6 +15,7 @@
 #include "kit/OutputFile.h"
 #include "kit/PngFile.h"
 #include "kit/SheetPacker.h"
+#include "kit/XmlText.h"
 
 using namespace mkit;
 
