@@ -20,4 +20,8 @@ cmake -S . -B "$build" "${flags[@]}"
 cmake --build "$build" -j"$(nproc)"
 # Tests never need a sound card; GL tests need a display, provided by Xvfb.
 export SDL_AUDIODRIVER=dummy
+# Mesa's software rasteriser draws on the calling thread: the same pixels,
+# no helper threads competing with tests run side by side, and none for the
+# leak checker to stop at exit (it has crashed stopping them).
+export LP_NUM_THREADS=0
 bash tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
