@@ -63,6 +63,11 @@ bool EGLView::createWindow() {
             log("SDL video: %s", SDL_GetError());
             return false;
         }
+        if (!hasDisplay()) {
+            MessageBox::show("No display",
+                             "No window can be opened: no X11 or Wayland display answers (DISPLAY, WAYLAND_DISPLAY).");
+            return false;
+        }
         requestGLContextAttributes();
         // No sizing border and no maximise box: a fixed-size window.
         window_ = SDL_CreateWindow(viewName_, 0, 0, 1000, 1000, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -79,6 +84,15 @@ bool EGLView::createWindow() {
     }
     touchSupported_ = SDL_GetNumTouchDevices() > 0;
     return true;
+}
+
+bool EGLView::hasDisplay() {
+    // Without X11 or Wayland SDL falls back to drivers that draw nowhere; a
+    // game nobody can see must not start unless those were asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver || (asked && *asked)) return true;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 bool EGLView::createContext() {
@@ -102,6 +116,9 @@ bool EGLView::createContext() {
 
     glewExperimental = GL_TRUE;
     GLenum error = glewInit();
+    // GLEW loads the GL functions first, then GLX's own extensions, which an
+    // EGL context (Wayland, offscreen) does not have; the game needs none.
+    if (error == GLEW_ERROR_NO_GLX_DISPLAY) error = GLEW_OK;
     if (error != GLEW_OK) {
         MessageBox::show("OpenGL error", reinterpret_cast<const char*>(glewGetErrorString(error)));
         return false;

@@ -98,6 +98,7 @@ protected:
     ~EGLView() override;
 
     bool createWindow();
+    static bool hasDisplay();
     bool createContext();
     void releaseContext();
     void handleMouse(const Message& message);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -70,6 +71,46 @@ TEST(GameRun, BadCommandLinesFailWithAClearMessage) {
         EXPECT_EQ(run.output.find("Ready for OpenGL"), std::string::npos) << arguments << "\n" << run.output;
     }
     std::remove(bad.c_str());
+}
+
+// Sets or (with nullptr) unsets an environment variable for a scope; the
+// games run meanwhile inherit it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
+        if (value) setenv(name, value, 1); else unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (hadOld_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(GameRun, WithoutADisplayTheGameSaysSoUnlessAWindowlessDriverIsAskedFor) {
+    {
+        ScopedEnvironment noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr);
+        GameResult run = runGame("--fixed-step --frames 10");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("No display: No window can be opened"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Ready for OpenGL"), std::string::npos) << run.output;
+    }
+    // Asked for, SDL's offscreen driver draws with an EGL context, as
+    // Wayland does: GL works without GLX.
+    ScopedEnvironment offscreen("SDL_VIDEODRIVER", "offscreen");
+    const std::string shot = scratch("offscreen.png");
+    GameResult run = runGame("--fixed-step --frames 10 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vm::FrameCapture image = readPng(shot);
+    ASSERT_EQ(image.width, 320) << shot;
+    EXPECT_EQ(image.pixels[0], 33);
+    EXPECT_EQ(image.pixels[1], 32);
+    EXPECT_EQ(image.pixels[2], 16);
+    std::remove(shot.c_str());
 }
 
 TEST(GameRun, TerminationSignalClosesTheWindowAndExitsWithZero) {
