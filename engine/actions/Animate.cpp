@@ -47,9 +47,14 @@ bool Animate::initWithAnimation(Animation* animation) {
 
 void Animate::startOn(Node* target) {
     ActionInterval::startOn(target);
-    releaseAndNull(frameBeforeStart_);
     auto* sprite = dynamic_cast<Sprite*>(target);
-    if (sprite && animation_->getRestoreFrameOnStop()) assignRetained(frameBeforeStart_, sprite->displayFrame());
+    if (sprite && animation_->getRestoreFrameOnStop()) {
+        // A repeated animation starts each loop on the frame it has just
+        // restored: the frame kept from the first start is still the one.
+        if (!sprite->isFrameDisplayed(frameBeforeStart_)) assignRetained(frameBeforeStart_, sprite->displayFrame());
+    } else {
+        releaseAndNull(frameBeforeStart_);
+    }
     nextFrame_ = 0;
     executedLoops_ = 0;
 }
