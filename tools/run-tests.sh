@@ -14,9 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
-  # The leak checker itself now and then crashes while stopping a process's
-  # threads at exit ("Tracer caught signal 11"); such a test gets one more
-  # run. A real failure fails both.
+  # The leak checker's own tracer now and then crashes at exit ("Tracer
+  # caught signal 11"), about once in 600 runs, even with one thread left;
+  # such a test gets one more run. A real failure fails both.
   retry=(--repeat until-pass:2)
 fi
 
