@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds everything and runs every test.
 #   tools/run-tests.sh              release build in build/
-#   tools/run-tests.sh --sanitize   AddressSanitizer + UBSan build in build-asan/
+#   tools/run-tests.sh --sanitize   AddressSanitizer + UBSan build in build-asan/,
+#                                   each test program run as four processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,13 +11,14 @@ flags=(-DCMAKE_BUILD_TYPE=Release)
 retry=()
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DMURK_SANITIZE=ON -DMURK_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DMURK_SANITIZE=ON -DMURK_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1
+         -DMURK_TEST_SHARDS=4)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
   # The leak checker's own tracer now and then crashes at exit ("Tracer
-  # caught signal 11"), about once in 600 runs, even with one thread left;
-  # such a test gets one more run. A real failure fails both.
+  # caught signal 11"), about once in 600 processes, even with one thread
+  # left; such a shard gets one more run. A real failure fails both.
   retry=(--repeat until-pass:2)
 fi
 
