@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/data/FileUtilsDesktop.h"
 #include "engine/platform/Clock.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     harness.install();
     int result = app.run();
     if (app.launchFailed()) result = 1;
+    // The sound device's mixing thread stops here, not while the process
+    // is already being torn down around it.
+    SimpleAudioEngine::end();
     if (!harness.finish(error)) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
         if (result == 0) result = 1;
