@@ -17,9 +17,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
   # The leak checker's own tracer now and then crashes at exit ("Tracer
-  # caught signal 11"), about once in 600 processes, even with one thread
-  # left; such a shard gets one more run. A real failure fails both.
-  retry=(--repeat until-pass:2)
+  # caught signal 11"), in a test program or in a game it runs, even with
+  # one thread left; such a shard is run again, up to three runs in all. A
+  # real failure fails all three.
+  retry=(--repeat until-pass:3)
 fi
 
 bash tools/install-deps.sh
