@@ -14,9 +14,11 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/MessagePump.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestView.h"
 
 using namespace vm;
+using vm::test::ScopedEnvironment;
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,26 +160,14 @@ TEST_F(ApplicationTest, LanguageComesFromTheLocale) {
     }
 
     // LC_ALL, then LC_MESSAGES, then LANG.
-    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::string saved[3];
-    for (int i = 0; i < 3; ++i) saved[i] = std::getenv(names[i]) ? std::getenv(names[i]) : "";
     TestApp app;
-    setenv("LC_ALL", "", 1);
-    setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
-    setenv("LANG", "fr_FR.UTF-8", 1);
+    ScopedEnvironment all("LC_ALL", ""), messages("LC_MESSAGES", "ja_JP.UTF-8"), lang("LANG", "fr_FR.UTF-8");
     EXPECT_EQ(app.currentLanguage(), Application::Japanese);
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    all.set("de_DE.UTF-8");
     EXPECT_EQ(app.currentLanguage(), Application::German);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    all.set(nullptr);
+    messages.set(nullptr);
     EXPECT_EQ(app.currentLanguage(), Application::French);
-    for (int i = 0; i < 3; ++i) {
-        if (saved[i].empty()) {
-            unsetenv(names[i]);
-        } else {
-            setenv(names[i], saved[i].c_str(), 1);
-        }
-    }
 }
 
 TEST_F(ApplicationTest, AFrameNeedsStrictlyMoreThanOneInterval) {

@@ -13,6 +13,7 @@
 #include "engine/data/FileUtilsDesktop.h"
 #include "engine/data/String.h"
 #include "engine/core/AutoreleasePool.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace vm;
@@ -261,10 +262,8 @@ TEST_F(WritableFolder, FollowsXdgDataHome) {
     EXPECT_EQ(folder, root() + "data/" + name + "/");
     EXPECT_TRUE(fs::is_directory(folder));
 
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    setenv("XDG_DATA_HOME", "relative/path", 1);  // ignored: not absolute
-    setenv("HOME", (root() + "home").c_str(), 1);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", "relative/path");  // ignored: not absolute
+    ScopedEnvironment home("HOME", (root() + "home").c_str());
     // A home that does not exist is not created, nor anything in it.
     EXPECT_EQ(FileUtilsDesktop::userDataHome(), "");
     FileUtils::destroyShared();
@@ -272,10 +271,6 @@ TEST_F(WritableFolder, FollowsXdgDataHome) {
     EXPECT_FALSE(fs::exists(root() + "home"));
     fs::create_directory(root() + "home");
     EXPECT_EQ(FileUtilsDesktop::userDataHome(), root() + "home/.local/share");
-    if (home)
-        setenv("HOME", savedHome.c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 TEST_F(FileExists, ForFilesAndFoldersInsideTheRoot) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/GameBinary.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ GameResult runGame(const std::string& arguments) {
 }
 
 using murk::test::readPng;
+using vm::test::ScopedEnvironment;
 
 std::string scratch(const std::string& name) {
     return ::testing::TempDir() + "murkhollow-" + std::to_string(getpid()) + "-" + name;
@@ -72,24 +74,6 @@ TEST(GameRun, BadCommandLinesFailWithAClearMessage) {
     }
     std::remove(bad.c_str());
 }
-
-// Sets or (with nullptr) unsets an environment variable for a scope; the
-// games run meanwhile inherit it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-        if (value) setenv(name, value, 1); else unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (hadOld_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 TEST(GameRun, WithoutADisplayTheGameSaysSoUnlessAWindowlessDriverIsAskedFor) {
     {

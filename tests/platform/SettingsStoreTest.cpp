@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "engine/platform/SettingsStore.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using vm::SettingsStore;
+using vm::test::ScopedEnvironment;
 namespace fs = std::filesystem;
 
 namespace {
@@ -129,8 +131,7 @@ TEST_F(SettingsStoreTest, NamesAndValuesCannotInjectLines) {
 }
 
 TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
-    std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ScopedEnvironment config("XDG_CONFIG_HOME"), home("HOME");
     const struct {
         const char* config;  // null: unset
         const char* home;
@@ -147,18 +148,8 @@ TEST(SettingsStoreDefaultPath, UsesTheXdgConfigFolderWhenAbsolute) {
         {nullptr, "/nonexistent-home", ""},
     };
     for (const auto& c : cases) {
-        if (c.config) {
-            setenv("XDG_CONFIG_HOME", c.config, 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        setenv("HOME", c.home, 1);
+        config.set(c.config);
+        home.set(c.home);
         EXPECT_EQ(SettingsStore::defaultPath(), c.expected) << (c.config ? c.config : "(unset)");
-    }
-    setenv("HOME", oldHome.c_str(), 1);
-    if (oldConfig.empty()) {
-        unsetenv("XDG_CONFIG_HOME");
-    } else {
-        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
     }
 }
