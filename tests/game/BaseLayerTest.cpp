@@ -11,30 +11,12 @@
 #include "engine/render/Scene.h"
 #include "game/BaseLayer.h"
 #include "tests/support/PoolTest.h"
+#include "tests/support/RecordingScreen.h"
 
 using namespace vm;
+using vm::test::RecordingScreen;
 
 namespace {
-
-// A screen that writes every button call as "name+" (press) or "name-".
-struct RecordingScreen : BaseLayer {
-    explicit RecordingScreen(std::vector<std::string>* log, std::string tag = "")
-        : log(log), tag(std::move(tag)) {}
-    static RecordingScreen* create(std::vector<std::string>* log, std::string tag = "") {
-        return createWith(new RecordingScreen(log, std::move(tag)), [](RecordingScreen& s) { return s.init(); });
-    }
-    void record(const char* button, bool pressed) { log->push_back(tag + button + (pressed ? "+" : "-")); }
-    void onUp(bool p) override { record("up", p); }
-    void onDown(bool p) override { record("down", p); }
-    void onLeft(bool p) override { record("left", p); }
-    void onRight(bool p) override { record("right", p); }
-    void onButtonA(bool p) override { record("A", p); }
-    void onButtonB(bool p) override { record("B", p); }
-    void onStart(bool p) override { record("start", p); }
-    void onSelect(bool p) override { record("select", p); }
-    std::vector<std::string>* log;
-    std::string tag;
-};
 
 struct BaseLayerTest : test::PoolTest {
     void TearDown() override {

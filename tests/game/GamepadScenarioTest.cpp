@@ -13,31 +13,14 @@
 #include "engine/platform/Gamepads.h"
 #include "engine/platform/MessagePump.h"
 #include "engine/platform/input/VirtualKeys.h"
-#include "game/BaseLayer.h"
 #include "tests/support/PoolTest.h"
+#include "tests/support/RecordingScreen.h"
 #include "tests/support/TestView.h"
 
 using namespace vm;
+using vm::test::RecordingScreen;
 
 namespace {
-
-struct RecordingScreen : BaseLayer {
-    std::vector<std::string>* log = nullptr;
-    static RecordingScreen* create(std::vector<std::string>* log) {
-        auto* screen = new RecordingScreen();
-        screen->log = log;
-        return createWith(screen, [](RecordingScreen& s) { return s.init(); });
-    }
-    void record(const char* button, bool pressed) { log->push_back(std::string(button) + (pressed ? "+" : "-")); }
-    void onUp(bool p) override { record("up", p); }
-    void onDown(bool p) override { record("down", p); }
-    void onLeft(bool p) override { record("left", p); }
-    void onRight(bool p) override { record("right", p); }
-    void onButtonA(bool p) override { record("A", p); }
-    void onButtonB(bool p) override { record("B", p); }
-    void onStart(bool p) override { record("start", p); }
-    void onSelect(bool p) override { record("select", p); }
-};
 
 void handleAll() {
     SDL_JoystickUpdate();

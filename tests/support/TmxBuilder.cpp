@@ -2,31 +2,20 @@
 
 #include <algorithm>
 
+#include "kit/XmlText.h"
 #include "tests/support/CompressBytes.h"
 
 namespace vm::test {
 
 namespace {
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using mkit::xmlEscape;
 
 std::string propertiesXml(const PropertyList& properties, const std::string& indent) {
     if (properties.empty()) return {};
     std::string out = indent + "<properties>\n";
     for (const auto& [name, value] : properties) {
-        out += indent + " <property name=\"" + escaped(name) + "\" value=\"" + escaped(value) + "\"/>\n";
+        out += indent + " <property name=\"" + xmlEscape(name) + "\" value=\"" + xmlEscape(value) + "\"/>\n";
     }
     return out + indent + "</properties>\n";
 }
@@ -38,7 +27,7 @@ std::string tilesetBody(const TmxTileset& t, const std::string& indent) {
                std::to_string(t.tileOffsetY) + "\"/>\n";
     }
     out += propertiesXml(t.properties, indent);
-    out += indent + "<image source=\"" + escaped(t.image) + "\"" +
+    out += indent + "<image source=\"" + xmlEscape(t.image) + "\"" +
            (t.trans.empty() ? std::string() : " trans=\"" + t.trans + "\"") + " width=\"" +
            std::to_string(t.imageWidth) + "\" height=\"" + std::to_string(t.imageHeight) + "\"/>\n";
     for (const auto& [id, properties] : t.tileProperties) {
@@ -50,7 +39,7 @@ std::string tilesetBody(const TmxTileset& t, const std::string& indent) {
 }
 
 std::string tilesetAttributes(const TmxTileset& t) {
-    std::string out = "name=\"" + escaped(t.name) + "\" tilewidth=\"" + std::to_string(t.tileWidth) +
+    std::string out = "name=\"" + xmlEscape(t.name) + "\" tilewidth=\"" + std::to_string(t.tileWidth) +
                       "\" tileheight=\"" + std::to_string(t.tileHeight) + "\"";
     if (t.spacing) out += " spacing=\"" + std::to_string(t.spacing) + "\"";
     if (t.margin) out += " margin=\"" + std::to_string(t.margin) + "\"";
@@ -80,7 +69,7 @@ int TmxTileset::tileCount() const {
 
 std::string TmxTileset::mapXml() const {
     if (!source.empty()) {
-        return " <tileset firstgid=\"" + std::to_string(firstGid) + "\" source=\"" + escaped(source) + "\"/>\n";
+        return " <tileset firstgid=\"" + std::to_string(firstGid) + "\" source=\"" + xmlEscape(source) + "\"/>\n";
     }
     return " <tileset firstgid=\"" + std::to_string(firstGid) + "\" " + tilesetAttributes(*this) + ">\n" +
            tilesetBody(*this, "  ") + " </tileset>\n";
@@ -154,7 +143,7 @@ std::string TmxMap::xml() const {
     for (const TmxTileset& t : tilesets) out += t.mapXml();
     int id = 1;
     for (const TmxLayer& l : layers) {
-        out += " <layer id=\"" + std::to_string(id++) + "\" name=\"" + escaped(l.name) + "\" width=\"" +
+        out += " <layer id=\"" + std::to_string(id++) + "\" name=\"" + xmlEscape(l.name) + "\" width=\"" +
                std::to_string(l.width) + "\" height=\"" + std::to_string(l.height) + "\"";
         if (!l.visible) out += " visible=\"0\"";
         if (!l.opacity.empty()) out += " opacity=\"" + l.opacity + "\"";
@@ -165,12 +154,12 @@ std::string TmxMap::xml() const {
         out += ">\n   " + l.encodedData() + "\n  </data>\n </layer>\n";
     }
     for (const TmxObjectGroup& g : objectGroups) {
-        out += " <objectgroup id=\"" + std::to_string(id++) + "\" name=\"" + escaped(g.name) + "\">\n";
+        out += " <objectgroup id=\"" + std::to_string(id++) + "\" name=\"" + xmlEscape(g.name) + "\">\n";
         out += propertiesXml(g.properties, "  ");
         for (const TmxObject& o : g.objects) {
             out += "  <object id=\"" + std::to_string(o.id) + "\"";
-            if (!o.name.empty()) out += " name=\"" + escaped(o.name) + "\"";
-            if (!o.type.empty()) out += " type=\"" + escaped(o.type) + "\"";
+            if (!o.name.empty()) out += " name=\"" + xmlEscape(o.name) + "\"";
+            if (!o.type.empty()) out += " type=\"" + xmlEscape(o.type) + "\"";
             out += " x=\"" + std::to_string(o.x) + "\" y=\"" + std::to_string(o.y) + "\"";
             if (o.width) out += " width=\"" + std::to_string(o.width) + "\"";
             if (o.height) out += " height=\"" + std::to_string(o.height) + "\"";
