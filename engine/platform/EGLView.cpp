@@ -461,7 +461,7 @@ bool EGLView::handleMessage(const Message& message) {
         // F11 switches fullscreen and still reaches the keys like any other.
         if (message.keyCode == KeyF11 && !message.repeat) toggleFullscreen();
         if (KeyboardDispatcher* keyboard = getKeyboardReceiver()) {
-            keyboard->dispatchKey(message.keyCode, true);
+            keyboard->dispatchKey(message.keyCode, true, message.repeat);
         }
         int keypad = 0;
         bool shift = MessagePump::shared().isShiftDown();

@@ -46,6 +46,9 @@ public:
     static constexpr float kDragDuration = 0.5f;
     static constexpr float kTitleCardSeconds = 2.5f;
     static constexpr int32_t kTickActionTag = 555;
+    // Button states: playing, and the pause menu.
+    static constexpr int kPlayingButtons = 0;
+    static constexpr int kPausedButtons = 1;
 
     // Null when the level cannot be built; the reason has been shown in a
     // message box and on stderr, and, when a game is running, the title
@@ -170,7 +173,11 @@ private:
     void releaseDraggedFromPlate();
 
     void reachExit();
+    // Stores level as "MaxLevel" when it is higher than the stored one.
+    static void recordReached(int level);
 
+    // Directions released while paused are held no longer.
+    void releaseDirectionsLetGo();
     void openPauseMenu();
     void confirmMenuItem();
     void moveMenu(int by);

@@ -7,6 +7,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/data/Dictionary.h"
 #include "engine/data/String.h"
+#include "engine/data/UserDefault.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TMXLayer.h"
@@ -89,6 +90,9 @@ void Cave::restartLevel() {
 void Cave::reachExit() {
     blocked_ = true;
     trace::event("levelend %d", level_);
+    // The next level would store itself as reached when it loads; storing
+    // it now keeps the progress if the game is closed before then.
+    if (level_ < kLastLevel) recordReached(level_ + 1);
     sound::stopMusic();
     // Monsters, moving tiles and pending timer expiries freeze for good.
     pauseSubtree(mapLayer_);
@@ -104,6 +108,13 @@ void Cave::reachExit() {
         DelayTime::create(kAfterJingleDelay),
         CallFunc::create(this, callfunc_callback(&Cave::goToNextLevel)),
     }));
+}
+
+void Cave::recordReached(int level) {
+    UserDefault* defaults = UserDefault::shared();
+    if (level <= defaults->intFor("MaxLevel", 1)) return;
+    defaults->storeInt("MaxLevel", level);
+    trace::event("maxlevel %d", level);
 }
 
 void Cave::goToNextLevel() {

@@ -13,7 +13,6 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
 #include "engine/data/TMXObjectGroup.h"
-#include "engine/data/UserDefault.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LayerColor.h"
@@ -87,11 +86,7 @@ bool Cave::initWithLevel(int level) {
     if (!buildDisplay()) return false;
 
     seedRandom();
-    UserDefault* defaults = UserDefault::shared();
-    if (level_ > defaults->intFor("MaxLevel", 1)) {
-        defaults->storeInt("MaxLevel", level_);
-        trace::event("maxlevel %d", level_);
-    }
+    recordReached(level_);
     for (const char* effect : kEffects) sound::preload(effect);
 
     mapLayer_ = Layer::create();

@@ -131,6 +131,8 @@ void Cave::onButtonB(bool pressed) {
 
 void Cave::openPauseMenu() {
     paused_ = true;
+    // The menu is a state of its own: keys held from play do not act in it.
+    setButtonState(kPausedButtons);
     trace::event("pause");
     // Freezes the per-frame update, the player, monsters, moving tiles,
     // timed switches and the tick.
@@ -144,6 +146,8 @@ void Cave::confirmMenuItem() {
     switch (menuIndex_) {
         case 0:
             paused_ = false;
+            setButtonState(kPlayingButtons);
+            releaseDirectionsLetGo();
             trace::event("resume");
             resumeSubtree(this);
             overlay_->setVisible(false);

@@ -88,6 +88,13 @@ void Cave::pressDirection(Direction direction, bool pressed) {
     moving_ = stepRoutine();
 }
 
+void Cave::releaseDirectionsLetGo() {
+    if (!isButtonDown(Button::Up)) upHeld_ = false;
+    if (!isButtonDown(Button::Down)) downHeld_ = false;
+    if (!isButtonDown(Button::Left)) leftHeld_ = false;
+    if (!isButtonDown(Button::Right)) rightHeld_ = false;
+}
+
 Direction Cave::heldDirection(bool& any) const {
     any = true;
     if (upHeld_) return Direction::Up;

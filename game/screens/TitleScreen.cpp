@@ -144,6 +144,9 @@ void TitleScreen::refreshTitle() {
     char number[16];
     std::snprintf(number, sizeof number, "%03d", selectedLevel_);
     levelNumberLabel_->setString(number);
+    // Each state is a menu of its own: a key pressed in another is let go
+    // without effect.
+    setButtonState(titleState_);
 }
 
 void TitleScreen::handleKey(int32_t keyCode, bool pressed) {

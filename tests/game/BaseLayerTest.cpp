@@ -26,7 +26,8 @@ struct BaseLayerTest : test::PoolTest {
         }
         test::PoolTest::TearDown();
     }
-    static void key(int code, bool pressed) { Director::shared()->getKeyboardDispatcher()->dispatchKey(code, pressed); }
+    static KeyboardDispatcher* keyboard() { return Director::shared()->getKeyboardDispatcher(); }
+    static void key(int code, bool pressed) { keyboard()->dispatchKey(code, pressed); }
     std::vector<std::string> log;
 };
 
@@ -71,7 +72,9 @@ TEST_F(BaseLayerTest, NewestScreenTakesTheKeysEvenBeforeItIsShown) {
     EXPECT_EQ(log, (std::vector<std::string>{"new:A+"}));
 }
 
-TEST_F(BaseLayerTest, ScreenCreatedByAKeyHandlerReceivesTheFollowingRelease) {
+TEST_F(BaseLayerTest, ReleaseActsOnlyWhenItsPressReachedTheScreenInTheSameState) {
+    // A screen made by a press handler takes the keyboard, but the press
+    // was not its own: the release does nothing there.
     struct Menu : RecordingScreen {
         using RecordingScreen::RecordingScreen;
         void onButtonA(bool pressed) override {
@@ -82,7 +85,37 @@ TEST_F(BaseLayerTest, ScreenCreatedByAKeyHandlerReceivesTheFollowingRelease) {
     createWith(new Menu(&log, "menu:"), [](Menu& m) { return m.init(); });
     key(32, true);
     key(32, false);
-    EXPECT_EQ(log, (std::vector<std::string>{"menu:A+", "next:A-"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"menu:A+"}));
+
+    // Repeats of a key held since before the screen are presses, yet they
+    // do not make its release count; a fresh press does.
+    struct Screen : RecordingScreen {
+        using RecordingScreen::RecordingScreen;
+        void enter(int state) { setButtonState(state); }
+    };
+    log.clear();
+    keyboard()->dispatchKey(13, true, true);
+    key(13, false);
+    key(13, true);
+    key(13, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"next:start+", "next:start+", "next:start-"}));
+
+    // A new state drops the releases of keys pressed before it; coming back
+    // takes them back.
+    auto* screen = createWith(new Screen(&log, ""), [](Screen& s) { return s.init(); });
+    log.clear();
+    key(39, true);  // right, in state 0
+    key(40, true);  // down, in state 0
+    screen->enter(1);
+    key(32, true);  // A, in state 1
+    key(40, false);
+    EXPECT_TRUE(screen->isButtonDown(BaseLayer::Button::Right));
+    EXPECT_FALSE(screen->isButtonDown(BaseLayer::Button::Down));
+    screen->enter(0);
+    key(32, false);
+    key(39, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"right+", "down+", "A+", "right-"}));
+    EXPECT_FALSE(screen->isButtonDown(BaseLayer::Button::Right));
 }
 
 TEST_F(BaseLayerTest, PauseSubtreeStopsEveryDescendantAndResumeContinuesWhereItStopped) {

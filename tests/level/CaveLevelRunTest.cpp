@@ -148,11 +148,12 @@ TEST(CaveLevelRun, HazardHurtsAtTheEndOfTheStepAndTheLevelRestartsAfterTheKnockb
 TEST(CaveLevelRun, ExitPlaysTheJingleThenStartsTheNextLevel) {
     GameRun run = play("cave_exit", 11, "160 press Right\n", 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // 0.2 s to the jingle, 1.46 s in all to the next level, which saves
-    // itself as the highest reached and, the music being stopped, will
-    // start its own song.
-    const std::vector<std::string> expected = {"174 arrive 5 4", "174 levelend 11", "174 music stop", "186 sfx sfx_levelend.wav",
-                                               "262 maxlevel 12", "262 screen Cave 12"};
+    // The next level is saved as reached at once; 0.2 s to the jingle,
+    // 1.46 s in all to the next level, which, the music being stopped,
+    // will start its own song.
+    const std::vector<std::string> expected = {"174 arrive 5 4",          "174 levelend 11", "174 maxlevel 12",
+                                               "174 music stop",          "186 sfx sfx_levelend.wav",
+                                               "262 screen Cave 12"};
     std::vector<std::string> afterArrival;
     for (const murk::test::TraceEvent& e : run.events)
         if (e.frame >= 174) afterArrival.push_back(std::to_string(e.frame) + " " + e.text);
@@ -185,6 +186,39 @@ TEST(CaveLevelRun, PauseMenuMovesBetweenItsItemsWithSoundsAndActsOnRelease) {
     GameRun exit = play("cave_walk", 1, "160 press Return\n170 press Down\n180 press Down\n190 press Space\n", 220);
     EXPECT_EQ(exit.lines("music stop"), (std::vector<std::string>{"191 music stop"})) << exit.trace();
     EXPECT_EQ(exit.frameOf("screen Title"), 191) << exit.trace();
+}
+
+TEST(CaveLevelRun, ClosingTheGameRightAfterTheExitKeepsTheNextLevelReached) {
+    const murk::test::GameBinary game(MURK_CONTENT_DIR_DEFAULT);
+    const std::string arguments =
+        "--fixed-step --level 11 --frames 180 --data-dir '" + std::string(MURK_FIXTURES_DIR) + "/cave_exit'";
+    GameRun run = game.run(arguments, "160 press Right\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.lines("maxlevel", 1), (std::vector<std::string>{"174 maxlevel 12"})) << run.trace();
+    const std::string saved = game.scratch().read("data/murkhollow/UserDefault.xml");
+    EXPECT_NE(saved.find("<MaxLevel>12</MaxLevel>"), std::string::npos) << saved;
+}
+
+TEST(CaveLevelRun, KeysHeldWhenThePauseMenuOpensAreLetGoThereWithoutEffect) {
+    // A held while Start opens the menu: letting go of A neither resumes
+    // nor does anything else. Down held the same way moves no menu item.
+    GameRun run = play("cave_walk", 1, "190 down Space\n195 down Down\n200 press Return\n300 up Space\n305 up Down\n",
+                       320);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.trace(201), at(201, "pause")) << run.trace();
+}
+
+TEST(CaveLevelRun, DirectionLetGoWhilePausedIsNoLongerHeldAfterResume) {
+    // Right held into a step, the menu opened and Right let go there: after
+    // Resume the step in progress ends and the player stands.
+    GameRun run = play("cave_walk", 1, "160 down Right\n165 press Return\n170 up Right\n180 press Return\n", 260);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.lines("step"), (std::vector<std::string>{"160 step 5 4 walk"})) << run.trace();
+    EXPECT_EQ(run.lines("resume"), (std::vector<std::string>{"181 resume"})) << run.trace();
+
+    // Still held through the pause, it walks on.
+    GameRun held = play("cave_walk", 1, "160 down Right\n165 press Return\n180 press Return\n200 up Right\n", 260);
+    EXPECT_EQ(held.lines("step").size(), 2u) << held.trace();
 }
 
 TEST(CaveLevelRun, PauseFreezesAStepUntilResumed) {

@@ -57,6 +57,14 @@ TEST_F(ScreenFlow, WholeFlowFromLaunchThroughTheMenusIntoLevelOneAndBackOut) {
     EXPECT_TRUE(game.traced("1401 pause")) << game.output();
 }
 
+TEST_F(ScreenFlow, KeyHeldAcrossTheSplashIsLetGoOnTheTitleScreenWithoutEffect) {
+    // Return held from the splash into the title screen: its release is not
+    // a choice there; the next press and release is.
+    GameProcess game;
+    ASSERT_EQ(game.run(360, "100 down Return\n340 up Return\n350 press Return\n"), 0) << game.output();
+    EXPECT_EQ(game.traceFrom(titleShown + 1), (std::vector<std::string>{"351 sfx sfx_cursor_select.wav"}));
+}
+
 // The game checks its content before the first screen, so a file that
 // goes bad later (deleted or rewritten while the game runs) is played here,
 // in this process, with the damaged copy found first.

@@ -127,6 +127,15 @@ TEST(TitleScreen, HeldKeysActOnlyWhenReleased) {
     EXPECT_EQ(game.traceFrom(t + 1), (std::vector<std::string>{at(t + 40, selectSfx), at(t + 90, selectSfx),
                                                                at(t + 90, selectSfx), at(t + 90, "music stop"),
                                                                at(t + 90, "screen Intro")}));
+
+    // A held on the prompt and let go in the menu that Start opened meanwhile:
+    // the menu did not see it pressed, so it does not start the game.
+    GameProcess menu;
+    ASSERT_EQ(menu.run(t + 40, std::to_string(t + 10) + " down Space\n" + std::to_string(t + 20) + " press Return\n" +
+                                   std::to_string(t + 30) + " up Space\n"),
+              0)
+        << menu.output();
+    EXPECT_EQ(menu.traceFrom(t + 1), (std::vector<std::string>{at(t + 21, selectSfx)}));
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 namespace vm {
 
-bool KeyboardDispatcher::dispatchKey(int keyCode, bool pressed) {
+bool KeyboardDispatcher::dispatchKey(int keyCode, bool pressed, bool repeat) {
     // The receiver is copied before the call: a key handler that builds the
     // next screen replaces both receivers while it runs, which would
     // otherwise destroy the callable that is executing.
@@ -14,7 +14,9 @@ bool KeyboardDispatcher::dispatchKey(int keyCode, bool pressed) {
     } else {
         return false;
     }
+    repeat_ = pressed && repeat;
     receiver(keyCode);
+    repeat_ = false;
     return true;
 }
 

@@ -26,12 +26,18 @@ public:
     bool hasReleaseReceiver() const { return static_cast<bool>(releaseReceiver_); }
 
     // Presses go to the press receiver when there is one, anything else to
-    // the release receiver. Returns whether a receiver was called.
-    bool dispatchKey(int keyCode, bool pressed);
+    // the release receiver. Returns whether a receiver was called. repeat
+    // marks a press the system sent again because the key is still held.
+    bool dispatchKey(int keyCode, bool pressed, bool repeat = false);
+    // While a press is being dispatched: whether it is such a repeat. A
+    // receiver that must tell a key's first press from the repeats of a key
+    // held since before it took the keyboard asks here.
+    bool isRepeat() const { return repeat_; }
 
 private:
     Receiver pressReceiver_;
     Receiver releaseReceiver_;
+    bool repeat_ = false;
 };
 
 }  // namespace vm
