@@ -1,6 +1,7 @@
 // Every level of the game is finished by replaying its recorded solution
-// through the game binary: the trace must reach the level's end, and the
-// explorer must never be hurt on the way.
+// through the game binary: the trace must reach the level's end, the
+// explorer must never be hurt on the way, and everything up to the end is
+// exactly the golden trace (tests/level/golden/N.trace).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "tests/support/GameBinary.h"
+#include "tests/support/GoldenTrace.h"
 
 namespace {
 
@@ -48,6 +50,9 @@ TEST_P(LevelSolution, ReachesTheExitUnhurt) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(hasEvent(run, "levelend " + std::to_string(level))) << run.trace();
     EXPECT_FALSE(hasEvent(run, "hurt")) << run.trace();
+    const std::string end = "levelend " + std::to_string(level);
+    EXPECT_TRUE(murk::test::matchesGolden(std::to_string(level) + ".trace",
+                                          murk::test::traceThroughFrameOf(run.traceFile, end)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelSolution, ::testing::Range(1, 13),

@@ -1,6 +1,7 @@
 // The whole game played from launch in one run: the menus, the opening
 // story, the twelve levels by their recorded solutions, the ending, and
-// back to the splash screen.
+// back to the splash screen. Its trace is the golden one
+// (tests/level/golden/whole-game.trace), byte for byte.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/GameBinary.h"
+#include "tests/support/GoldenTrace.h"
 
 namespace {
 
@@ -79,4 +81,5 @@ TEST(WholeGame, FromLaunchThroughEveryLevelAndTheEndingBackToTheSplash) {
     expected.push_back("screen GameEnd");
     expected.push_back("screen Splash");
     EXPECT_EQ(events(run, {"screen", "levelend", "hurt"}), expected) << run.trace();
+    EXPECT_TRUE(murk::test::matchesGolden("whole-game.trace", run.traceFile));
 }

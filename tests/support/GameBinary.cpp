@@ -69,7 +69,8 @@ GameRun GameBinary::run(const std::string& arguments, const std::string& script,
     if (!traced) return run;
     // Trace lines come from the trace file alone: a sanitizer's report on
     // the output may begin with a number too.
-    std::istringstream lines(scratch_.read("trace.txt"));
+    run.traceFile = scratch_.read("trace.txt");
+    std::istringstream lines(run.traceFile);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         TraceEvent e;

@@ -18,6 +18,7 @@ struct GameRun {
     int exitCode = -1;
     std::string output;  // standard output and error together
     std::vector<TraceEvent> events;
+    std::string traceFile;  // the trace as the game wrote it, byte for byte
 
     // The frame of the first event equal to text at or after from, or -1.
     int frameOf(const std::string& text, int from = 0) const;
