@@ -1,14 +1,13 @@
 #include "game/ContentFolders.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+
+#include "engine/platform/FileSystem.h"
 
 namespace {
 
 bool isFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return vm::os::status(path).kind == vm::os::Kind::Folder;
 }
 
 std::string withSlash(std::string path) {

@@ -1,8 +1,30 @@
 #pragma once
 
-// Monsters draw from the C library's generator, seeded as each level is
-// built. A fixed seed (--seed) makes every level start from the same
+#include <cstdint>
+
+// Monsters draw from the game's own generator, seeded as each level is
+// built. It repeats the GNU C library's rand() sequence (the additive
+// feedback generator of degree 31) on every system, so a --seed gives the
+// same walk on Linux and on Windows, whose C library draws another
+// sequence. A fixed seed (--seed) makes every level start from the same
 // sequence, so a replay repeats exactly.
 void setFixedRandomSeed(unsigned seed);
 // Seeds with the fixed seed if one was set, else with the current time.
 void seedRandom();
+// The next number, 0 to 2147483647.
+int32_t drawRandom();
+
+// The generator itself, for tests: the sequence of srand(seed), rand() ...
+// of the GNU C library.
+class GnuRandom {
+public:
+    explicit GnuRandom(unsigned seed = 1);
+    int32_t next();
+
+private:
+    static constexpr int kDegree = 31;
+    static constexpr int kSeparation = 3;
+    uint32_t state_[kDegree];
+    int front_ = kSeparation;
+    int rear_ = 0;
+};

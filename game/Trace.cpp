@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Director.h"
+#include "engine/platform/FileSystem.h"
 
 namespace trace {
 namespace {
@@ -18,7 +19,7 @@ bool open(const std::string& path, std::string& error) {
         out = stdout;
         return true;
     }
-    out = std::fopen(path.c_str(), "w");
+    out = vm::os::open(path, "wb");
     if (!out) {
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;

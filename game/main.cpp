@@ -1,15 +1,13 @@
 #include <cstdio>
 #include <string>
 
-#include <climits>
-#include <cstdlib>
-#include <sys/stat.h>
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/data/FileUtilsDesktop.h"
+#include "engine/data/FileUtils.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Image.h"
@@ -65,16 +63,14 @@ int main(int argc, char** argv) {
     std::string dataDir;
     if (!options.dataDir.empty()) {
         // The folder is searched first, so its files replace the game's own.
-        char resolved[PATH_MAX];
-        struct stat info;
-        if (!realpath(options.dataDir.c_str(), resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        dataDir = os::absolutePath(options.dataDir);
+        if (dataDir.empty() || os::status(dataDir).kind != os::Kind::Folder) {
             std::fprintf(stderr, "murkhollow: --data-dir %s: not a readable folder\n", options.dataDir.c_str());
             return 2;
         }
-        dataDir = resolved;
     }
     FileUtils* files = FileUtils::shared();
-    files->setSearchRoots(contentFolders(dataDir, files->resourceRoot(), FileUtilsDesktop::executablePath()));
+    files->setSearchRoots(contentFolders(dataDir, files->resourceRoot(), os::executablePath()));
     // Before any window: without its content the game says which file is
     // wrong and where it looked, and ends.
     std::vector<ContentProblem> problems = checkContent();

@@ -1,6 +1,6 @@
 #include "engine/data/Compression.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data/FileUtils.h"
+#include "engine/platform/FileSystem.h"
 
 namespace vm {
 
@@ -38,6 +39,19 @@ struct ContainerKey {
     bool keystreamReady = false;
     uint32_t keystream[kKeystreamWords] = {};
 };
+
+// gzopen takes the path in the ANSI code page on Windows: open the file
+// here and hand zlib a descriptor of its own.
+gzFile openGzip(const char* path) {
+    FILE* file = os::open(path, "rb");
+    if (!file) return nullptr;
+    const int fd = dup(fileno(file));
+    std::fclose(file);
+    if (fd < 0) return nullptr;
+    gzFile gz = gzdopen(fd, "rb");
+    if (!gz) close(fd);
+    return gz;
+}
 
 ContainerKey& containerKey() {
     static ContainerKey key;
@@ -187,9 +201,8 @@ int inflateGzipFile(const char* path, unsigned char** out) {
     *out = nullptr;
     if (!path || !*path) return -1;
     // Opening a pipe would wait for a writer.
-    struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    gzFile file = gzopen(path, "rb");
+    if (os::status(path).kind != os::Kind::File) return -1;
+    gzFile file = openGzip(path);
     if (!file) return -1;
 
     uint64_t chunk = 512 * 1024;

@@ -1,8 +1,9 @@
 #include "engine/data/FileUtils.h"
 
-#include <sys/stat.h>
+#include <ioapi.h>
 #include <unzip.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,6 +14,7 @@
 #include "engine/data/FileUtilsDesktop.h"
 #include "engine/data/PlistWriter.h"
 #include "engine/data/String.h"
+#include "engine/platform/FileSystem.h"
 
 namespace vm {
 
@@ -35,6 +37,13 @@ size_t joinLineEnds(unsigned char* bytes, size_t length) {
         bytes[out++] = bytes[i];
     }
     return out;
+}
+
+// minizip opens archives with the narrow fopen, which garbles names outside
+// the ANSI code page on Windows; the rest of its file calls are kept.
+voidpf ZCALLBACK openArchive(voidpf, const void* path, int mode) {
+    const bool readOnly = (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ;
+    return path && readOnly ? os::open(static_cast<const char*>(path), "rb") : nullptr;
 }
 
 }  // namespace
@@ -74,15 +83,11 @@ unsigned char* FileUtils::readFile(const std::string& name, const char* mode, si
     const std::string path = resolvePath(name);
     // Only regular files: a directory opens for reading and reports a
     // meaningless size, and opening a pipe would wait for a writer.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const os::Status info = os::status(path);
+    if (info.kind != os::Kind::File || info.size > SIZE_MAX - 1) return nullptr;
+    FILE* file = os::open(path, "rb");
     if (!file) return nullptr;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    const size_t length = static_cast<size_t>(info.st_size);
+    const size_t length = static_cast<size_t>(info.size);
     auto* buffer = new (std::nothrow) unsigned char[length ? length : 1];
     if (!buffer) {
         std::fclose(file);
@@ -99,7 +104,10 @@ unsigned char* FileUtils::readZipEntry(const std::string& archivePath, const std
                                        size_t* size) {
     if (size) *size = 0;
     if (!size || archivePath.empty() || entryName.empty()) return nullptr;
-    unzFile zip = unzOpen64(archivePath.c_str());
+    zlib_filefunc64_def files;
+    fill_fopen64_filefunc(&files);
+    files.zopen64_file = openArchive;
+    unzFile zip = unzOpen2_64(archivePath.c_str(), &files);
     if (!zip) return nullptr;
 
     unsigned char* buffer = nullptr;

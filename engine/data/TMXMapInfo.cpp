@@ -241,8 +241,10 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         group->name = attribute(attributes, "name");
         double x = 0, y = 0;
         std::string xText = attribute(attributes, "x"), yText = attribute(attributes, "y");
-        if ((!xText.empty() && !parseNumber(xText, x)) || (!yText.empty() && !parseNumber(yText, y))) {
-            fail("object group " + quoted(group->name) + " has a position that is not a number");
+        if ((!xText.empty() && !parseNumber(xText, x)) || (!yText.empty() && !parseNumber(yText, y)) ||
+            std::fabs(x) > kMaxMapSide || std::fabs(y) > kMaxMapSide) {
+            fail("object group " + quoted(group->name) + " has a position that is not a number of tiles in -" +
+                 std::to_string(kMaxMapSide) + ".." + std::to_string(kMaxMapSide));
         }
         group->setOffset(Point(float(x) * tileSize_.width, float(y) * tileSize_.height));
         objectGroups_->append(group);
@@ -501,11 +503,25 @@ void TMXMapInfo::startObject(const char** attributes) {
     for (const char* key : {"name", "type", "width", "height", "gid"}) {
         object->store(String::make(attribute(attributes, key)), key);
     }
+    // A coordinate must be a number of pixels within reach of the largest
+    // map; "nan" or "1e308" would otherwise read as 0 or 1.
+    int64_t position[3] = {0, 0, 0};
+    const char* keys[3] = {"x", "y", "height"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = attribute(attributes, keys[i]);
+        double value = 0;
+        if (!text.empty() && (!parseNumber(text, value) || std::fabs(value) > kMaxObjectCoordinate)) {
+            fail("object " + quoted(attribute(attributes, "name")) + " has " + keys[i] + " " + quoted(text) +
+                 ", not a number in -" + std::to_string(kMaxObjectCoordinate) + ".." +
+                 std::to_string(kMaxObjectCoordinate));
+            return;
+        }
+        position[i] = truncated(value);
+    }
     Point offset = group->getOffset();
-    int64_t x = truncated(offset.x) + leadingInt(attribute(attributes, "x"));
+    int64_t x = truncated(offset.x) + position[0];
     int64_t mapHeight = truncated(double(tileSize_.height) * double(mapSize_.height));
-    int64_t y = mapHeight - (truncated(offset.y) + leadingInt(attribute(attributes, "y"))) -
-                leadingInt(attribute(attributes, "height"));
+    int64_t y = mapHeight - (truncated(offset.y) + position[1]) - position[2];
     object->store(String::make(std::to_string(x)), "x");
     object->store(String::make(std::to_string(y)), "y");
     parent_ = ParentObject;

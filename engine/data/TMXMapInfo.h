@@ -42,6 +42,9 @@ public:
     static constexpr uint32_t kMaxMapSide = 4096;     // tiles
     static constexpr uint32_t kMaxLayerCells = 1u << 20;
     static constexpr uint32_t kMaxTileSide = 4096;    // pixels
+    // Object coordinates, in pixels: the largest map is kMaxMapSide tiles
+    // of kMaxTileSide pixels.
+    static constexpr uint32_t kMaxObjectCoordinate = kMaxMapSide * kMaxTileSide;
 
     TMXMapInfo();
     ~TMXMapInfo() override;

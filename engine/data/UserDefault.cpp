@@ -1,9 +1,6 @@
 #include "engine/data/UserDefault.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <tinyxml2.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include "engine/data/AtomicFile.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/LoadError.h"
+#include "engine/platform/FileSystem.h"
 
 namespace vm {
 
@@ -28,20 +26,19 @@ enum class SaveFile { Missing, Readable, Unusable };
 // be opened (no permission, an I/O error, a folder or a broken link in its
 // place) holds or hides the player's progress and must not be written over.
 SaveFile inspectSaveFile(const std::string& path, std::string& why) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return SaveFile::Missing;
-        why = std::strerror(errno);
+    const os::Status entry = os::status(path, os::Links::Keep);
+    if (entry.kind == os::Kind::Missing) {
+        if (entry.error == 0) return SaveFile::Missing;
+        why = os::errorText(entry.error);
         return SaveFile::Unusable;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
+    FILE* file = os::open(path, "rb");
+    if (!file) {
+        why = os::errorText(errno);
         return SaveFile::Unusable;
     }
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    close(fd);
-    if (!regular) {
+    std::fclose(file);
+    if (os::status(path).kind != os::Kind::File) {
         why = "not a regular file";
         return SaveFile::Unusable;
     }

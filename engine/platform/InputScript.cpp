@@ -1,14 +1,11 @@
 #include "engine/platform/InputScript.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/input/VirtualKeys.h"
 
 namespace vm {
@@ -93,12 +90,8 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
 
 bool InputScript::load(const std::string& path, InputScript& script, std::string& error) {
     // A folder opens as a stream too and reads as nothing: only a file will do.
-    struct stat info;
-    std::ifstream file;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) file.open(path, std::ios::binary);
     std::string text;
-    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.is_open() || file.bad()) {
+    if (!os::readAll(path, text)) {
         error = path + ": cannot be read";
         return false;
     }

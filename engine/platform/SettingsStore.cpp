@@ -1,15 +1,10 @@
 #include "engine/platform/SettingsStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "engine/data/AtomicFile.h"
+#include "engine/platform/FileSystem.h"
 
 namespace vm {
 
@@ -28,30 +23,21 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-bool makeFolders(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(folder.substr(0, slash))) return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // Reads the file's lines. Missing when it does not exist, Failed when it
 // exists but cannot be read.
 SettingsStore::ReadResult readLines(const std::string& path, std::vector<std::string>& lines) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        return errno == ENOENT ? SettingsStore::ReadResult::Missing : SettingsStore::ReadResult::Failed;
+    const os::Status st = os::status(path);
+    if (st.kind == os::Kind::Missing) {
+        return st.error == 0 ? SettingsStore::ReadResult::Missing : SettingsStore::ReadResult::Failed;
     }
-    if (!S_ISREG(st.st_mode)) return SettingsStore::ReadResult::Failed;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return SettingsStore::ReadResult::Failed;
+    std::string text;
+    if (!os::readAll(path, text)) return SettingsStore::ReadResult::Failed;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
-    if (in.bad()) return SettingsStore::ReadResult::Failed;
     return SettingsStore::ReadResult::Found;
 }
 
@@ -87,21 +73,11 @@ long findEntry(const std::vector<std::string>& lines, const std::string& section
 }  // namespace
 
 std::string SettingsStore::defaultPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        // Only the game's own folders may be made, under a home that exists.
-        struct stat st;
-        if (!home || home[0] != '/' || stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-        base = std::string(home) + "/.config";
-    }
-    return base + "/murkhollow/settings";
+    const std::string base = os::userConfigFolder();
+    return base.empty() ? std::string() : base + "/murkhollow/settings";
 }
 
-bool SettingsStore::open() { return !path_.empty() && makeFolders(folderOf(path_)); }
+bool SettingsStore::open() { return !path_.empty() && os::makeFolders(folderOf(path_)); }
 
 SettingsStore::ReadResult SettingsStore::read(const std::string& section, const std::string& name,
                                               std::string& value) const {
@@ -136,21 +112,7 @@ bool SettingsStore::write(const std::string& section, const std::string& name, c
     for (const std::string& line : lines) text << line << '\n';
     const std::string data = text.str();
 
-    std::string temp = path_ + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < data.size();) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path_.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    return replaceFileContents(path_, data.data(), data.size());
 }
 
 SettingsStore::EnsureResult SettingsStore::ensureValue(const std::string& section, const std::string& name,

@@ -1,13 +1,13 @@
 #include "engine/render/FrameCapture.h"
 
 #include <GL/glew.h>
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/platform/FileSystem.h"
 
 namespace vm {
 
@@ -27,7 +27,7 @@ FrameCapture FrameCapture::readBackBuffer(int width, int height) {
 }
 
 bool FrameCapture::writePng(const std::string& path, std::string& error) const {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = os::open(path, "wb");
     if (!file) {
         error = path + ": " + std::strerror(errno);
         return false;
@@ -42,25 +42,23 @@ bool FrameCapture::writePng(const std::string& path, std::string& error) const {
     bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         error = path + ": " + (written ? std::string("write failed") : std::string(image.message));
-        std::remove(path.c_str());
+        os::removeFile(path);
         return false;
     }
     return true;
 }
 
 bool FrameCapture::canWrite(const std::string& path, std::string& error) {
-    bool created = false;
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        created = fd >= 0;
-    }
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+    // An existing file is opened without being changed; a new one is made
+    // and removed again.
+    const bool created = os::status(path).kind == os::Kind::Missing;
+    FILE* file = created ? os::createNew(path) : os::open(path, "ab");
+    if (!file) {
+        error = path + ": " + os::errorText(errno);
         return false;
     }
-    close(fd);
-    if (created) unlink(path.c_str());
+    std::fclose(file);
+    if (created) os::removeFile(path);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data/FileUtils.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/render/ImageDecoders.h"
 
 namespace vm {
@@ -101,7 +102,7 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath, ImageFormat
     clear();
     // Plain stdio rather than FileUtils: the shared file access keeps a
     // path cache that only the main thread may touch.
-    FILE* file = std::fopen(fullPath.c_str(), "rb");
+    FILE* file = os::open(fullPath, "rb");
     if (!file) return false;
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];

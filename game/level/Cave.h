@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Geometry.h"
 #include "game/BaseLayer.h"
 #include "game/level/CaveRules.h"
 #include "game/level/Direction.h"
+#include "game/level/TriggerChain.h"
+#include "game/level/TriggerIndex.h"
 
 namespace vm {
 class Dictionary;
@@ -49,6 +52,9 @@ public:
     // Button states: playing, and the pause menu.
     static constexpr int kPlayingButtons = 0;
     static constexpr int kPausedButtons = 1;
+    // Chains begun inside a trigger's effect (a push-back onto a plate
+    // that pushes back again) before the chain is cut.
+    static constexpr size_t kMaxTriggerNesting = 32;
 
     // Null when the level cannot be built; the reason has been shown in a
     // message box and on stderr, and, when a game is running, the title
@@ -109,7 +115,8 @@ public:
     void applyTriggers(bool playSound, bool on, const vm::Point& switchTile);
     void timerExpired(const vm::Point& tile);
     uint32_t findGidByProperty(const char* key, const char* value) const;
-    vm::String* timeValueAt(const vm::Point& tile) const;
+    // The "Time" of the first object on tile that has one; null if none.
+    const std::string* timeValueAt(const vm::Point& tile) const;
 
     // Display and pause menu (CaveDisplay).
     void showKeyCount();
@@ -159,6 +166,21 @@ private:
     bool loadMap(std::string& problem);
     void reportUnusable(const std::string& problem) const;
     bool buildDisplay();
+
+    // Checks the level's objects once the player's sprite gives its size:
+    // false with problem set when the level cannot be played; warns
+    // about what plays but is likely a mistake.
+    bool checkObjects(std::string& problem);
+    // A level author's mistake that the game plays through: one line on
+    // stderr, each text once per level.
+    void warn(const std::string& what);
+
+    // Triggers run as a loop (CaveTriggers): a plate's call is queued by
+    // pressPlate and run by runTriggers down to base.
+    void pressPlate(const vm::Point& tile, bool playSound);
+    void queueTriggers(bool playSound, bool on, const vm::Point& switchTile);
+    void runTriggers(size_t base);
+    void applyTarget(const TriggerChain::Step& step);
 
     // The step routine for the held direction; reports whether a step began.
     bool stepRoutine();
@@ -228,4 +250,10 @@ private:
     vm::Sprite* displayBackground_ = nullptr;
     int tracedKeyCount_ = -1;
     vm::Point shownRoom_;
+
+    // The wiring, read at load, and the chain of triggers under way.
+    TriggerIndex triggers_;
+    TriggerChain chain_{TriggerChain::budgetFor(0), kMaxTriggerNesting};
+    std::unordered_set<const void*> reportedMissing_;
+    std::unordered_set<std::string> warnings_;
 };

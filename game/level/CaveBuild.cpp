@@ -81,6 +81,10 @@ bool Cave::initWithLevel(int level) {
         reportUnusable("the sprite sheet chars.plist (frame down1.png) cannot be read");
         return false;
     }
+    if (!checkObjects(problem)) {
+        reportUnusable(problem);
+        return false;
+    }
     // The display's nodes are made early too: once monsters and the player
     // run actions, a failure could no longer drop the level cleanly.
     if (!buildDisplay()) return false;
@@ -161,8 +165,88 @@ bool Cave::loadMap(std::string& problem) {
         problem = path + " has no tiles";
         return false;
     }
+    // The rules look every layer up with the map's columns and rows: a
+    // smaller layer would read as open floor beyond its edge.
+    for (const auto& [layerName, slot] : layers) {
+        const Size size = (*slot)->getLayerSize();
+        if (size.width != mapSize_.width || size.height != mapSize_.height) {
+            problem = path + " has layer \"" + layerName + "\" of " + std::to_string(int(size.width)) + " x " +
+                      std::to_string(int(size.height)) + " tiles in a map of " + std::to_string(int(mapSize_.width)) +
+                      " x " + std::to_string(int(mapSize_.height));
+            return false;
+        }
+    }
+    std::string wiring;
+    if (!triggers_.build(abstractGroup_->getObjects(), geometry(), map_->getTileProperties(), wiring)) {
+        problem = path + " has " + wiring;
+        return false;
+    }
+    chain_.setBudget(TriggerChain::budgetFor(triggers_.links()));
     metaLayer_->setVisible(false);
     return true;
+}
+
+bool Cave::checkObjects(std::string& problem) {
+    const std::string path = FileUtils::shared()->resolvePath(mapFileName(level_));
+    auto tileText = [](const Point& tile) { return std::to_string(int(tile.x)) + " " + std::to_string(int(tile.y)); };
+    int spawns = 0;
+    for (size_t i = 0; i < triggers_.objectCount(); ++i) {
+        const TriggerIndex::Object& object = triggers_.object(uint32_t(i));
+        if (object.name == "Spawn" && ++spawns == 2) {
+            problem = path + " has a second \"Spawn\" object, at " + tileText(object.tile);
+            return false;
+        }
+        if (object.targeted && object.wiring.deploys && !geometry().contains(object.tile)) {
+            problem = path + " has target object \"" + object.name + "\" deploying at " + tileText(object.tile) +
+                      ", outside the map";
+            return false;
+        }
+    }
+    Dictionary* spawn = abstractGroup_->findObject("Spawn");
+    const Point start(std::atoi(spawn->findString("x")->text()), std::atoi(spawn->findString("y")->text()));
+    const float height = player_->getContentSize().height;
+    if (!geometry().holds(start, height) || !geometry().contains(tileOf(start))) {
+        problem = path + " has its \"Spawn\" object outside the map";
+        return false;
+    }
+    if (!canPlayerEnter(start)) {
+        problem = path + " has its \"Spawn\" object on a wall or a solid tile, at " + tileText(tileOf(start));
+        return false;
+    }
+
+    for (size_t i = 0; i < triggers_.objectCount(); ++i) {
+        const TriggerIndex::Object& object = triggers_.object(uint32_t(i));
+        if (!object.hasTime) continue;
+        const TimeValue time = readTime(object.time);
+        const std::string timer = "timer object \"" + object.name + "\" has ";
+        const std::string readAs = "; it is read as " + std::to_string(time.milliseconds) + " ms";
+        if (time.status == TimeValue::Empty)
+            warn(timer + "an empty \"Time\"" + readAs);
+        else if (time.status == TimeValue::NotNumber)
+            warn(timer + "\"Time\" \"" + object.time + "\", not a number of milliseconds" + readAs);
+        else if (time.status == TimeValue::TooLarge)
+            warn(timer + "\"Time\" \"" + object.time + "\", beyond the range of milliseconds" + readAs);
+    }
+    const std::vector<Point> cycle = triggers_.findCycle();
+    if (!cycle.empty()) {
+        std::string route;
+        for (size_t i = 0; i < cycle.size() && i < 8; ++i) route += (i ? " -> " : "") + tileText(cycle[i]);
+        if (cycle.size() > 8) route += " -> ...";
+        warn("the trigger wiring can run in a circle (" + route + "); such a chain is cut after " +
+             std::to_string(chain_.budget()) + " targets have acted");
+    }
+    return true;
+}
+
+void Cave::warn(const std::string& what) {
+    // A hostile level could name thousands of mistakes.
+    constexpr size_t kMostWarnings = 20;
+    if (warnings_.size() > kMostWarnings || !warnings_.insert(what).second) return;
+    if (warnings_.size() > kMostWarnings) {
+        std::fprintf(stderr, "murkhollow: level %d: further warnings are not shown\n", level_);
+        return;
+    }
+    std::fprintf(stderr, "murkhollow: level %d: %s\n", level_, what.c_str());
 }
 
 void Cave::reportUnusable(const std::string& problem) const {

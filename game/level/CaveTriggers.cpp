@@ -1,16 +1,11 @@
 // Switches, levers, timed switches, pressure plates and doors: the puzzle
 // wiring read from the map's tiles and the "Abstract" objects.
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/Sequence.h"
-#include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
 #include "engine/data/String.h"
-#include "engine/data/TMXObjectGroup.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TMXLayer.h"
@@ -18,18 +13,12 @@
 #include "game/Sound.h"
 #include "game/level/Cave.h"
 #include "game/level/PropertyText.h"
-#include "game/level/TriggerTargets.h"
 
 using namespace vm;
 
 namespace {
 
 constexpr float kTickHalfPeriod = 0.4f;
-
-// Level authors read these on stderr; the game goes on as the rules say.
-void warn(int level, const std::string& what) {
-    std::fprintf(stderr, "murkhollow: level %d: %s\n", level, what.c_str());
-}
 
 std::string stateName(bool on) {
     return on ? "on" : "off";
@@ -38,11 +27,12 @@ std::string stateName(bool on) {
 }  // namespace
 
 uint32_t Cave::findGidByProperty(const char* key, const char* value) const {
-    return gidWithProperty(map_ ? map_->getTileProperties() : nullptr, key, value);
+    return triggers_.gidWith(key, value);
 }
 
-String* Cave::timeValueAt(const Point& tile) const {
-    return ::timeValueAt(abstractGroup_ ? abstractGroup_->getObjects() : nullptr, geometry(), tile);
+const std::string* Cave::timeValueAt(const Point& tile) const {
+    const TriggerIndex::Object* timer = triggers_.timerAt(tile);
+    return timer ? &timer->time : nullptr;
 }
 
 bool Cave::useTile(const Point& tile) {
@@ -54,7 +44,7 @@ bool Cave::useTile(const Point& tile) {
     String* state = kind ? propertyText(properties, kind->text()) : nullptr;
     if (state) {
         const bool on = state->str() != "on";
-        String* time = nullptr;
+        const std::string* time = nullptr;
         if (kind->str() != "Lever") {
             if (kind->str() != "Time") return false;
             // A timed switch that is on runs out by itself.
@@ -65,14 +55,7 @@ bool Cave::useTile(const Point& tile) {
         applyTriggers(true, on, tile);
         setTile(objectsLayer_, findGidByProperty(kind->text(), stateName(on).c_str()), tile);
         if (time) {
-            const int milliseconds = std::atoi(time->text());
-            if (!isDecimalNumber(time->str())) {
-                Dictionary* timer = timerObjectAt(abstractGroup_->getObjects(), geometry(), tile);
-                warn(level_, "timer object \"" + objectName(timer) + "\" has \"Time\" \"" + time->str() +
-                                 "\", not a number of milliseconds; it is read as " + std::to_string(milliseconds) +
-                                 " ms");
-            }
-            const float delay = milliseconds / 1000.0f;
+            const float delay = readTime(*time).milliseconds / 1000.0f;
             map_->runAction(Sequence::create(DelayTime::create(delay > 0 ? delay : 0),
                                              CallFunc::create([this, tile] { timerExpired(tile); })));
             if (activeTimers_ == 0 && !getActionByTag(kTickActionTag)) {
@@ -114,6 +97,18 @@ void Cave::timerExpired(const Point& tile) {
 }
 
 void Cave::togglePlate(const Point& tile, bool playSound) {
+    const size_t base = chain_.size();
+    pressPlate(tile, playSound);
+    runTriggers(base);
+}
+
+void Cave::applyTriggers(bool playSound, bool on, const Point& switchTile) {
+    const size_t base = chain_.size();
+    queueTriggers(playSound, on, switchTile);
+    runTriggers(base);
+}
+
+void Cave::pressPlate(const Point& tile, bool playSound) {
     const uint32_t gid = gidAt(TileLayer::LowerObjects, tile);
     Dictionary* properties = gid ? propertiesOf(gid) : nullptr;
     String* kind = properties ? propertyText(properties, "Switch") : nullptr;
@@ -124,67 +119,84 @@ void Cave::togglePlate(const Point& tile, bool playSound) {
         setTile(lowerObjectsLayer_, findGidByProperty(kind->text(), stateName(on).c_str()), tile);
         if (playSound) sound::effect("sfx_use_trigger.wav");
     }
-    applyTriggers(playSound, on, tile);
+    queueTriggers(playSound, on, tile);
 }
 
-void Cave::applyTriggers(bool playSound, bool on, const Point& switchTile) {
-    Array* objects = abstractGroup_ ? abstractGroup_->getObjects() : nullptr;
-    const std::vector<std::string> names = targetNames(objects, geometry(), switchTile, on);
-    for (const MissingTarget& missing : missingTargets(objects, geometry(), switchTile, on))
-        warn(level_, "trigger object \"" + missing.trigger + "\" names \"" + missing.target +
-                         "\", but no object of \"Abstract\" has that name");
+void Cave::queueTriggers(bool playSound, bool on, const Point& switchTile) {
+    const std::vector<TriggerIndex::MissingTarget>& missing = triggers_.missingAt(switchTile);
+    if (!missing.empty() && reportedMissing_.insert(&missing).second) {
+        for (const TriggerIndex::MissingTarget& name : missing)
+            warn("trigger object \"" + name.trigger + "\" names \"" + name.target +
+                 "\", but no object of \"Abstract\" has that name");
+    }
+    chain_.push(triggers_.targetsOf(switchTile, on), on, playSound);
+}
 
-    // The objects are collected before any of them acts: a chained trigger
-    // changes tiles, never the object list.
-    for (Dictionary* target : targetObjects(objects, names)) {
-        const bool lower = worksOnLowerLayer(target);
-        TMXLayer* layer = lower ? lowerObjectsLayer_ : objectsLayer_;
-        const Point at = objectTile(target);
-        const TargetEffect effect =
-            targetEffect(target, on, gidAt(lower ? TileLayer::LowerObjects : TileLayer::Objects, at));
-        const Point playerAt = moving_ ? targetTile_ : playerTile();
+void Cave::runTriggers(size_t base) {
+    // A run begun inside a target's effect (the player pushed back onto a
+    // plate) finishes before that effect goes on, as a call would.
+    const bool nested = base > 0;
+    if (!nested || chain_.enter()) {
+        for (TriggerChain::Step step; chain_.next(base, step);) applyTarget(step);
+        if (nested) chain_.leave();
+    }
+    if (chain_.takeCut())
+        warn("a chain of triggers was cut short after " + std::to_string(chain_.budget()) +
+             " targets had acted at once: its wiring runs in a circle");
+}
 
-        if (effect.kind == TargetEffect::Remove) {
-            setTile(layer, 0, at);
-            if (playSound) {
-                sound::effect("sfx_deploy.wav");
-                playSound = false;
-            }
-            // Something lifted off a plate releases it.
-            if (!lower && !(playerAt == at)) togglePlate(at, playSound);
-        } else if (effect.kind == TargetEffect::Deploy) {
-            const uint32_t deployed = findGidByProperty("DeployName", effect.deployName.c_str());
-            if (deployed == 0)
-                warn(level_, "target object \"" + objectName(target) + "\" deploys \"" + effect.deployName +
-                                 "\", but no tile has that \"DeployName\"; the tile is cleared");
-            setTile(layer, deployed, at);
-            if (playSound) {
-                sound::effect("sfx_deploy.wav");
-                playSound = false;
-            }
-            const bool onPlayer = playerAt == at;
-            // A hurting tile put on the player hurts, and then the player
-            // is not pushed: the push-back would stop the knockback and,
-            // with it, the restart.
-            const bool hurts = onPlayer && hasTileProperty(deployed, "Damage");
-            if (hurts) hurtPlayer();
-            if (lower) {
-                // A plate put under a block is pressed by it.
-                if (tileHas(TileLayer::Objects, at, "Draggable")) togglePlate(at, playSound);
-            } else if (!onPlayer) {
-                togglePlate(at, playSound);
-            } else if (!hurts && !(blocked_ && !overlay_->isVisible())) {
-                // Pushed back one tile against the facing, or hurt against
-                // a wall. Not once the player is hurt (or the level is
-                // over): the knockback must run to its restart.
-                const Point behind = tilePosition(offsetTile(playerAt, -1, facing_));
-                if (canPlayerEnter(behind)) {
-                    player_->stopAllActions();
-                    player_->setPosition(behind);
-                    finishStep();
-                } else {
-                    hurtPlayer();
-                }
+void Cave::applyTarget(const TriggerChain::Step& step) {
+    const TriggerIndex::Object& target = triggers_.object(step.target);
+    const bool lower = target.wiring.lower;
+    TMXLayer* layer = lower ? lowerObjectsLayer_ : objectsLayer_;
+    const Point at = target.tile;
+    const TargetEffect effect =
+        targetEffect(target.wiring, step.on, gidAt(lower ? TileLayer::LowerObjects : TileLayer::Objects, at));
+    const Point playerAt = moving_ ? targetTile_ : playerTile();
+    // Only the first deploy or removal of a switch's call sounds; the plates
+    // it presses then change silently.
+    bool playSound = step.playSound;
+    auto sound = [&] {
+        if (!playSound) return;
+        sound::effect("sfx_deploy.wav");
+        playSound = false;
+        chain_.silence(step.call);
+    };
+
+    if (effect.kind == TargetEffect::Remove) {
+        setTile(layer, 0, at);
+        sound();
+        // Something lifted off a plate releases it.
+        if (!lower && !(playerAt == at)) pressPlate(at, playSound);
+    } else if (effect.kind == TargetEffect::Deploy) {
+        const uint32_t deployed = target.deployGid;
+        if (deployed == 0)
+            warn("target object \"" + target.name + "\" deploys \"" + effect.deployName +
+                 "\", but no tile has that \"DeployName\"; the tile is cleared");
+        setTile(layer, deployed, at);
+        sound();
+        const bool onPlayer = playerAt == at;
+        // A hurting tile put on the player hurts, and then the player is
+        // not pushed: the push-back would stop the knockback and, with it,
+        // the restart.
+        const bool hurts = onPlayer && hasTileProperty(deployed, "Damage");
+        if (hurts) hurtPlayer();
+        if (lower) {
+            // A plate put under a block is pressed by it.
+            if (tileHas(TileLayer::Objects, at, "Draggable")) pressPlate(at, playSound);
+        } else if (!onPlayer) {
+            pressPlate(at, playSound);
+        } else if (!hurts && !(blocked_ && !overlay_->isVisible())) {
+            // Pushed back one tile against the facing, or hurt against a
+            // wall. Not once the player is hurt (or the level is over): the
+            // knockback must run to its restart.
+            const Point behind = tilePosition(offsetTile(playerAt, -1, facing_));
+            if (canPlayerEnter(behind)) {
+                player_->stopAllActions();
+                player_->setPosition(behind);
+                finishStep();
+            } else {
+                hurtPlayer();
             }
         }
     }

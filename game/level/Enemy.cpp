@@ -15,6 +15,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteBatchNode.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/RandomSeed.h"
 #include "game/Trace.h"
 #include "game/level/Cave.h"
 #include "game/level/PropertyText.h"
@@ -78,7 +79,7 @@ Point Enemy::nextPosition() {
     view.followDistance = followDistance_;
     view.ignoreRoom = ignoreRoom_;
     view.tile = cave_->tileOf(sprite_->getPosition());
-    const MonsterChoice choice = chooseFacing(*cave_, view, cave_->playerTile(), inPlayerRoom(), [] { return std::rand(); });
+    const MonsterChoice choice = chooseFacing(*cave_, view, cave_->playerTile(), inPlayerRoom(), [] { return drawRandom(); });
     facing_ = choice.facing;
     if (choice.stands) return sprite_->getPosition();
     return offsetPosition(sprite_->getPosition(), cave_->tileSize(), facing_);

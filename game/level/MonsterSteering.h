@@ -12,7 +12,7 @@
 // steering tiles of the "Meta" layer, following the player, and which tiles
 // it may enter. The Enemy applies the choice to its sprite.
 //
-//   MonsterChoice choice = chooseFacing(grid, monster, playerTile, inRoom, std::rand);
+//   MonsterChoice choice = chooseFacing(grid, monster, playerTile, inRoom, drawRandom);
 //   if (!choice.stands) target = offsetTile(monster.tile, 1, choice.facing);
 
 // The level format's walk modes; the values are the format's own.
@@ -54,7 +54,7 @@ struct MonsterChoice {
 // monster's tile minus the player's.
 bool followsPlayer(const MonsterView& monster, int dx, int dy, bool inPlayerRoom);
 // The facing a monster takes for its next step. draw is the game's random
-// source (rand); it is called only where the rules toss a coin or pick a
+// source (drawRandom); it is called only where the rules toss a coin or pick a
 // random direction, so a fixed seed repeats a walk exactly.
 MonsterChoice chooseFacing(const TileGrid& grid, const MonsterView& monster, const vm::Point& playerTile,
                            bool inPlayerRoom, const std::function<int()>& draw);

@@ -11,6 +11,7 @@
 #include "engine/data/Dictionary.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/FileUtilsDesktop.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/data/String.h"
 #include "engine/core/AutoreleasePool.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -256,7 +257,7 @@ TEST_F(WritableFolder, IsTheDataHomeAndTheExecutableNameWithoutExtension) {
 }
 
 TEST_F(WritableFolder, FollowsXdgDataHome) {
-    const std::string exe = FileUtilsDesktop::executablePath();
+    const std::string exe = vm::os::executablePath();
     const std::string name = exe.substr(exe.rfind('/') + 1);
     const std::string folder = files()->writableFolder();
     EXPECT_EQ(folder, root() + "data/" + name + "/");
@@ -265,12 +266,12 @@ TEST_F(WritableFolder, FollowsXdgDataHome) {
     ScopedEnvironment dataHome("XDG_DATA_HOME", "relative/path");  // ignored: not absolute
     ScopedEnvironment home("HOME", (root() + "home").c_str());
     // A home that does not exist is not created, nor anything in it.
-    EXPECT_EQ(FileUtilsDesktop::userDataHome(), "");
+    EXPECT_EQ(vm::os::userDataFolder(), "");
     FileUtils::destroyShared();
     EXPECT_EQ(files()->writableFolder(), exe.substr(0, exe.rfind('/') + 1));
     EXPECT_FALSE(fs::exists(root() + "home"));
     fs::create_directory(root() + "home");
-    EXPECT_EQ(FileUtilsDesktop::userDataHome(), root() + "home/.local/share");
+    EXPECT_EQ(vm::os::userDataFolder(), root() + "home/.local/share");
 }
 
 TEST_F(FileExists, ForFilesAndFoldersInsideTheRoot) {

@@ -305,6 +305,13 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
         {"bad opacity", edit(good, "opacity=\"0.5\"", "opacity=\"1e40\""), "opacity"},
         {"tile id beyond tile numbers", edit(good, "<tile id=\"3\">", "<tile id=\"999999999999\">"), "tile with id"},
         {"object outside a group", edit(good, "</map>", "<object id=\"9\" x=\"1\" y=\"1\"/></map>"), "<object>"},
+        {"object x not a number", edit(good, "name=\"Start\" x=\"16\"", "name=\"Start\" x=\"nan\""),
+         "object \"Start\" has x \"nan\", not a number in -16777216..16777216"},
+        {"object y beyond any map", edit(good, "name=\"Start\" x=\"16\" y=\"32\"", "name=\"Start\" x=\"16\" y=\"1e308\""),
+         "object \"Start\" has y \"1e308\""},
+        {"object height infinite", edit(good, "name=\"Start\" x=\"16\" y=\"32\" width=\"16\" height=\"16\"",
+                                        "name=\"Start\" x=\"16\" y=\"32\" width=\"16\" height=\"inf\""),
+         "object \"Start\" has height \"inf\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

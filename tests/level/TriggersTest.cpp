@@ -161,3 +161,49 @@ TEST(Triggers, WiringMistakesAreReportedAndPlayedAsTheRulesSay) {
                                         "182 tile Objects 1 1 0"}))
         << run.trace();
 }
+
+TEST(Triggers, WiringThatRunsInACircleIsCutWhenItsBudgetIsSpentAndTheLevelPlaysOn) {
+    // Each level of trig_cycle holds a plate whose triggers come back to
+    // it: a block deployed onto the plate presses it, the press removes
+    // the block, which releases the plate, and so on. The chain is cut
+    // once as many targets have acted as the budget allows (64 and four a
+    // link); every target acted toggles the plate once more.
+    struct Case {
+        const char* what;
+        int level;
+        const char* script;
+        int chainFrame;
+        const char* cycle;
+        int budget;
+        int plateChanges;
+        const char* later;  // an event that shows the level playing on
+    };
+    const Case cases[] = {
+        {"a monster walks onto a plate deploying onto itself", 1, "", 25, "4 4 -> 4 4", 72, 1 + 72, "monster 0 6 4"},
+        {"a monster walks onto one of two plates deploying onto each other", 2, "", 25, "3 4 -> 5 4 -> 3 4", 80,
+         1 + 80, "monster 0 7 4"},
+        {"a block is pushed onto the plate", 3, "160 press Right\n175 down Space\n176 press Right\n200 up Space\n"
+                                                "220 press Up\n",
+         206, "4 4 -> 4 4", 72, 1 + 72, "step 3 3 walk"},
+        {"a lever drops a block onto the plate", 4, "160 press Left\n170 press Space\n190 press Right\n", 171,
+         "5 6 -> 5 6", 80, 80, "step 3 4 walk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameLog run = play("trig_cycle", c.level, c.script, 240);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string level = "murkhollow: level " + std::to_string(c.level) + ": ";
+        const std::string atLoad = level + "the trigger wiring can run in a circle (" + c.cycle +
+                                   "); such a chain is cut after " + std::to_string(c.budget) + " targets have acted\n";
+        const std::string cut = level + "a chain of triggers was cut short after " + std::to_string(c.budget) +
+                                " targets had acted at once: its wiring runs in a circle\n";
+        for (const std::string& warning : {atLoad, cut}) {
+            const size_t at = run.output.find(warning);
+            EXPECT_NE(at, std::string::npos) << warning << run.output;
+            EXPECT_EQ(run.output.find(warning, at + 1), std::string::npos) << "once: " << warning << run.output;
+        }
+        EXPECT_EQ(run.lines("tile LowerObjects", c.chainFrame, c.chainFrame + 1).size(), size_t(c.plateChanges))
+            << run.trace();
+        EXPECT_GT(run.frameOf(c.later, c.chainFrame + 1), c.chainFrame) << run.trace();
+    }
+}
