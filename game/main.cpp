@@ -1,3 +1,7 @@
+// SDL_main.h: on Windows SDL supplies the entry point and hands main its
+// arguments as UTF-8.
+#include <SDL_main.h>
+
 #include <cstdio>
 #include <string>
 
@@ -6,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/data/FileUtils.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/Console.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -36,6 +41,7 @@ void setWindowIcon(EGLView* view) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    attachParentConsole();
     LaunchOptions options;
     std::string error;
     if (!LaunchOptions::parse(argc, argv, options, error)) {
@@ -92,7 +98,8 @@ int main(int argc, char** argv) {
     view->setViewName("Murkhollow");
     view->setFrameSize(160, 144);
     view->setFrameZoomFactor(static_cast<float>(options.zoom));
-    setWindowIcon(view);
+    // Windows: the executable's icon resource 100; elsewhere the picture.
+    if (!view->setIconResource(100)) setWindowIcon(view);
     view->setLetterboxColor(palette::darkest.r, palette::darkest.g, palette::darkest.b);
     if (options.fullscreen) view->setFullscreen(true);
     if (options.stats) Director::shared()->setDisplayStats(true);

@@ -63,6 +63,9 @@ public:
 
     // Copies width × height RGBA pixels (rows top-down) as the window icon.
     void setIcon(const uint8_t* rgba, int width, int height);
+    // The executable's icon resource id as the window's icon; false when the
+    // executable has none (always on Linux).
+    bool setIconResource(int id);
     SDL_Window* getWindowHandle() const { return window_; }
     // Shows the window (it is created hidden).
     void show();

@@ -1,9 +1,9 @@
 #include "engine/platform/MessageBox.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "engine/platform/NativeMessageBox.h"
 
 namespace vm {
 
@@ -25,7 +25,7 @@ void MessageBox::show(const std::string& title, const std::string& text) {
     }
     const char* suppress = std::getenv("MURK_NO_MESSAGE_BOX");
     if (suppress && *suppress) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    showNativeMessageBox(title, text);
 }
 
 }  // namespace vm

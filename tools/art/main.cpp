@@ -9,13 +9,19 @@
 //       the 16x16 frame FRAME scaled by whole factors ->
 //       ICONDIR/SIZExSIZE/apps/NAME.png for each desktop icon size, and
 //       the 64x64 one to WINDOWICON
+//   murk-art ico OUT.ico PNG...
+//       square PNG icons (at most 256x256) -> one Windows icon file
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kit/ArtSource.h"
 #include "kit/ContactSheet.h"
@@ -31,7 +37,8 @@ int usage() {
     fprintf(stderr,
             "usage: murk-art sheet NAME OUTDIR CONTACTDIR WIDTH SOURCE...\n"
             "       murk-art image FRAME OUTDIR CONTACTDIR SOURCE...\n"
-            "       murk-art icon FRAME NAME ICONDIR WINDOWICON SOURCE...\n");
+            "       murk-art icon FRAME NAME ICONDIR WINDOWICON SOURCE...\n"
+            "       murk-art ico OUT.ico PNG...\n");
     return 2;
 }
 
@@ -107,6 +114,51 @@ bool makeFolders(const std::string& path, std::string& error) {
     }
 }
 
+void putLittleEndian(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
+}
+
+// An icon file whose images are PNG files as they are: a 6-byte header, a
+// 16-byte entry per image (0 stands for 256 in the size bytes), then the
+// PNG files one after the other. Windows reads PNG entries since Vista.
+int buildIco(int argc, char** argv) {
+    if (argc < 4) return usage();
+    const std::string out = argv[2];
+    std::vector<std::string> images;
+    std::vector<uint32_t> sizes;
+    for (int i = 3; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The width is the big-endian word at byte 16 of a PNG (its IHDR).
+        if (!in || bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+            return fail(std::string(argv[i]) + ": not a PNG file");
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+        const uint32_t width = uint32_t(b[16]) << 24 | uint32_t(b[17]) << 16 | uint32_t(b[18]) << 8 | b[19];
+        if (width == 0 || width > 256) return fail(std::string(argv[i]) + ": an icon is at most 256 wide");
+        sizes.push_back(width);
+        images.push_back(std::move(bytes));
+    }
+    std::string ico;
+    putLittleEndian(ico, 0, 2);
+    putLittleEndian(ico, 1, 2);
+    putLittleEndian(ico, uint32_t(images.size()), 2);
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        putLittleEndian(ico, sizes[i] & 0xff, 1);
+        putLittleEndian(ico, sizes[i] & 0xff, 1);
+        putLittleEndian(ico, 0, 2);
+        putLittleEndian(ico, 1, 2);
+        putLittleEndian(ico, 32, 2);
+        putLittleEndian(ico, uint32_t(images[i].size()), 4);
+        putLittleEndian(ico, offset, 4);
+        offset += uint32_t(images[i].size());
+    }
+    for (const std::string& image : images) ico += image;
+    std::string error;
+    if (!writeBinaryFile(out, ico.data(), ico.size(), error)) return fail(error);
+    return 0;
+}
+
 int buildIcon(int argc, char** argv) {
     if (argc < 7) return usage();
     const std::string frameName = argv[2], name = argv[3], iconDir = argv[4], windowIcon = argv[5];
@@ -135,5 +187,6 @@ int main(int argc, char** argv) {
     if (mode == "sheet") return buildSheet(argc, argv);
     if (mode == "image") return buildImage(argc, argv);
     if (mode == "icon") return buildIcon(argc, argv);
+    if (mode == "ico") return buildIco(argc, argv);
     return usage();
 }

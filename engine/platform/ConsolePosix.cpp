@@ -1,0 +1,7 @@
+#include "engine/platform/Console.h"
+
+namespace vm {
+
+void attachParentConsole() {}
+
+}  // namespace vm
