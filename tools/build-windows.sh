@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
 done
 
 bash tools/install-deps.sh
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           wine wine64 dpkg-dev ninja-build zip unzip)
 missing=()
 for p in "${packages[@]}"; do
