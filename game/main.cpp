@@ -9,6 +9,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/UserDefault.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/EGLView.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: --trace %s\n", error.c_str());
         return 2;
     }
+    // A damaged save set aside, or progress that cannot be saved, is told
+    // once in a box: the player would otherwise find out only next time.
+    UserDefault::setNotifier([](const std::string& message) { MessageBox::show("Murkhollow: saved game", message); });
     if (options.seeded) setFixedRandomSeed(options.seed);
     // Nanosecond ticks: a fixed step is one frame interval plus one tick.
     if (options.fixedStep) Clock::shared().useManual(1000000000);
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
     if (!view->setIconResource(100)) setWindowIcon(view);
     view->setLetterboxColor(palette::darkest.r, palette::darkest.g, palette::darkest.b);
     if (options.fullscreen) view->setFullscreen(true);
+    // Virtual time: frames follow each other as fast as they are drawn.
+    if (options.fixedStep) view->setWaitForRefresh(false);
     if (options.stats) Director::shared()->setDisplayStats(true);
 
     ReplayHarness harness(options, std::move(script));
@@ -115,6 +121,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
         if (result == 0) result = 1;
     }
-    trace::close();
+    if (!trace::close(error)) {
+        // Already said when it happened; a run whose trace is incomplete
+        // must not look like a good one.
+        if (result == 0) result = 1;
+    }
     return result;
 }
