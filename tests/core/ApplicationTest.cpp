@@ -1,6 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "tests/support/PosixCompat.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,7 +80,7 @@ struct ApplicationTest : ::testing::Test {
     void SetUp() override {
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfig = old;
         fs::remove_all(config);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.string().c_str(), 1);
         Clock::shared().useManual(Frequency, 1000000);
         drainMessages();
     }

@@ -171,6 +171,7 @@ TEST_F(ReadFile, ReadsBytesAndTextMode) {
     EXPECT_EQ(empty.bytes, "");
 }
 
+#ifndef _WIN32  // Windows has no named pipes in the file system
 TEST_F(ReadFile, FailsForMissingFilesFoldersPipesAndWritingModes) {
     scratch.write("keep.txt", "precious");
     fs::create_directory(root() + "folder");
@@ -182,6 +183,7 @@ TEST_F(ReadFile, FailsForMissingFilesFoldersPipesAndWritingModes) {
     for (const char* mode : {"w", "wb", "a", "", "x"}) EXPECT_FALSE(read("keep.txt", mode).ok) << mode;
     EXPECT_EQ(scratch.read("keep.txt"), "precious");
 }
+#endif
 
 TEST_F(ReadZipEntry, ReadsOneEntryByItsExactName) {
     const std::string archive = root() + "pack.zip";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PosixCompat.h"
+
 #include <SDL.h>
 
 #include <cmath>

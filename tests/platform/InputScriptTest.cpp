@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include "tests/support/PosixCompat.h"
 
 #include <cstdio>
 #include <fstream>

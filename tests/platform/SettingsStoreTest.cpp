@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "tests/support/PosixCompat.h"
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -39,7 +39,7 @@ struct SettingsStoreTest : ::testing::Test {
     }
     static ino_t inode(const fs::path& p) {
         struct stat st {};
-        stat(p.c_str(), &st);
+        stat(p.string().c_str(), &st);
         return st.st_ino;
     }
 };

@@ -329,6 +329,7 @@ TEST(ImageMalformed, EveryDecoderFailsCleanly) {
     image->release();
 }
 
+#ifndef _WIN32  // Windows has no named pipes in the file system
 TEST(ImageFile, OnlyRegularFilesOfBoundedSizeAreOpened) {
     // A pipe would block the open for good and a device never end; a file
     // larger than any picture within the pixel bound is not read at all.
@@ -354,3 +355,4 @@ TEST(ImageFile, OnlyRegularFilesOfBoundedSizeAreOpened) {
     EXPECT_TRUE(image->initWithImageFileThreadSafe(scratch.path() + "small.png"));
     image->release();
 }
+#endif

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
+#include "tests/support/PosixCompat.h"
 
 #include <filesystem>
 #include <string>

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/PosixCompat.h"
+
 namespace vm::test {
 
 // Puts an environment variable back as it was when the scope ends, whatever

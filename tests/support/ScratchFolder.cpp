@@ -1,6 +1,6 @@
 #include "tests/support/ScratchFolder.h"
 
-#include <unistd.h>
+#include "tests/support/PosixCompat.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace vm::test {
 
 ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "murk-test-XXXXXX").string();
+    // "/" between folders on every system, as the engine hands paths out.
+    std::string pattern = (fs::temp_directory_path() / "murk-test-XXXXXX").generic_string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
     path_ = pattern + "/";
 }

@@ -1,7 +1,7 @@
 #include "tests/support/SoundFiles.h"
 
 #include <SDL.h>
-#include <unistd.h>
+#include "tests/support/PosixCompat.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,7 +59,7 @@ int deliverAudioNotifications() {
     return delivered;
 }
 
-ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path().string()) {
+ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path().generic_string()) {
     std::string pattern = previous_ + "/scratch-XXXXXX";
     if (mkdtemp(pattern.data())) {
         path_ = pattern;
