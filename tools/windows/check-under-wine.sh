@@ -52,6 +52,17 @@ XDG_DATA_HOME=$work/xdg-splash "$linux/game/murkhollow" --fixed-step --frames 60
 wine "$game/murkhollow.exe" --fixed-step --frames 60 --screenshot splash-windows.png >/dev/null
 if cmp -s splash-linux.png splash-windows.png; then pass "splash screen equals Linux's"; else fail "splash screen differs"; fi
 
+# No sound card and no driver chosen: Wine's audio fails to open and the
+# game plays on silently, its trace (music included) as on Linux.
+XDG_DATA_HOME=$work/xdg-silent "$linux/game/murkhollow" --fixed-step --frames 400 --trace silent-linux.trace >/dev/null 2>&1
+env -u SDL_AUDIODRIVER wine "$game/murkhollow.exe" --fixed-step --frames 400 --trace silent-windows.trace >/dev/null 2>&1 ||
+  fail "the game without a sound device exited $?"
+if grep -q music silent-windows.trace && cmp -s silent-linux.trace silent-windows.trace; then
+  pass "without a sound device the title plays silently, trace as on Linux"
+else
+  fail "without a sound device the trace differs: $(head -c 200 silent-windows.trace)"
+fi
+
 frames_for() {  # the frame of an input script's last key, plus a second
   awk '$1 ~ /^[0-9]+$/ && NF >= 3 {last = $1} END {print last + 60}' "solutions/$1.input"
 }
