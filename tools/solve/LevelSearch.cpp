@@ -7,6 +7,7 @@
 
 #include "engine/platform/input/VirtualKeys.h"
 #include "game/level/rules/FixedStep.h"
+#include "game/level/CaveRules.h"
 #include "game/level/rules/Rules.h"
 #include "level/Moves.h"
 
@@ -89,6 +90,71 @@ bool changesAlone(const LevelState& s) {
     return false;
 }
 
+// The tiles the player walks between without changing anything but where
+// they stand and face: open floor (narrow passages too) with nothing on
+// Objects or LowerObjects, joined to the player's tile. While nothing is
+// timed nothing else moves, so every way of standing in it reaches every
+// other by walking and back: all of them are one state of the search. The
+// player on a plate, a key or the like stands in a region of one tile.
+struct Region {
+    std::vector<int32_t> tiles;  // cells, nearest first
+    std::vector<int32_t> from;   // per cell: the cell walked from, -1 outside
+    std::vector<int8_t> step;    // per cell: the direction of that walk
+    int32_t least = 0;           // the lowest cell: names the region
+};
+
+bool isFree(const LevelState& s, const LevelTable& t, int c, int r) {
+    if (!t.inside(c, r)) return false;
+    const size_t i = t.cell(c, r);
+    return !t.meaning(t.floor[i]).collidable && s.objects[i] == 0 && s.lower[i] == 0;
+}
+
+vm::Point tileOfCell(const LevelTable& t, int32_t cell) {
+    return vm::Point(float(cell % t.columns), float(cell / t.columns));
+}
+
+const Region& regionOf(const LevelState& s, const LevelTable& t) {
+    // Kept between calls: the search asks for a region for every state.
+    static thread_local Region g;
+    for (const int32_t cell : g.tiles) {
+        if (size_t(cell) < g.from.size()) g.from[size_t(cell)] = -1;
+    }
+    g.tiles.clear();
+    if (g.from.size() != size_t(t.columns) * size_t(t.rows)) {
+        g.from.assign(size_t(t.columns) * size_t(t.rows), -1);
+        g.step.assign(g.from.size(), -1);
+    }
+    const vm::Point here = rules::playerTile(s, t);
+    const auto start = int32_t(t.cell(int(here.x), int(here.y)));
+    g.tiles.push_back(start);
+    g.from[size_t(start)] = start;
+    g.least = start;
+    if (s.lower[size_t(start)] != 0) return g;
+    for (size_t k = 0; k < g.tiles.size(); ++k) {
+        const vm::Point at = tileOfCell(t, g.tiles[k]);
+        for (int d = 0; d < 4; ++d) {
+            const vm::Point n = offsetTile(at, 1, Direction(d));
+            if (!isFree(s, t, int(n.x), int(n.y))) continue;
+            const auto cell = int32_t(t.cell(int(n.x), int(n.y)));
+            if (g.from[size_t(cell)] >= 0) continue;
+            g.from[size_t(cell)] = g.tiles[k];
+            g.step[size_t(cell)] = int8_t(d);
+            g.tiles.push_back(cell);
+            g.least = std::min(g.least, cell);
+        }
+    }
+    return g;
+}
+
+// The player moved to tile, facing, as walking there leaves them.
+void standAt(LevelState& s, const LevelTable& t, const vm::Point& tile, Direction facing) {
+    const vm::Point here = rules::playerTile(s, t);
+    s.position = vm::Point(s.position.x + (tile.x - here.x) * t.geometry.tileSize.width,
+                           s.position.y - (tile.y - here.y) * t.geometry.tileSize.height);
+    s.facing = facing;
+    s.shownRoom = roomOf(s.position);
+}
+
 uint64_t finish(uint64_t x) {
     x ^= x >> 30;
     x *= 0xbf58476d1ce4e5b9ull;
@@ -106,16 +172,61 @@ uint64_t finish(uint64_t x) {
 // behind (where it went, what it dragged), which the next step sets afresh
 // before anything reads it. The dragged block's destination is kept when
 // monsters are about: it stops them while A is held before the drag starts.
-uint64_t fingerprint(LevelState& s) {
+uint64_t fingerprint(LevelState& s, const LevelTable& table) {
     s.walkFrame = 2;
     s.targetTile = s.leavingTile = s.objectFromTile = vm::Point();
     s.pushing = false;
     s.draggedGid = 0;
     if (s.monsters.empty()) s.objectToTile = vm::Point();
     s.countdowns.rewindQuietLoops(Actor::Player, 0);
-    uint64_t h = s.hash();
-    if (isTimed(s)) h ^= finish(uint64_t(s.frame % 3) + 1);
-    return finish(h);
+    if (isTimed(s)) return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
+    // Untimed: one state for the whole region the player walks in.
+    const vm::Point position = s.position, room = s.shownRoom;
+    const Direction facing = s.facing;
+    standAt(s, table, tileOfCell(table, regionOf(s, table).least), Direction::Down);
+    const uint64_t h = finish(s.hash());
+    s.position = position;
+    s.shownRoom = room;
+    s.facing = facing;
+    return h;
+}
+
+// A move made after walking (path, steps taps) to stand on a tile with a
+// facing; walk false: from where the player stands.
+struct Choice {
+    bool walk;
+    vm::Point stand;
+    Direction facing;
+    std::string path;
+    int steps;
+    Move move;
+};
+
+// The moves on what stands ahead when facing each way from tile: grab and
+// push or pull a block, use a lever, a clock or a door. Facing another way
+// than the player arrives, a tap turns them first (against what is there).
+void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& tile, Direction arrived,
+                  const std::string& path, int steps, bool walk, std::vector<Choice>& choices) {
+    for (int d = 0; d < 4; ++d) {
+        const Direction facing = Direction(d);
+        if (!walk && facing != arrived) continue;
+        const vm::Point ahead = offsetTile(tile, 1, facing);
+        if (!t.inside(int(ahead.x), int(ahead.y))) continue;
+        const TileMeaning& m = t.meaning(s.objects[t.cell(int(ahead.x), int(ahead.y))]);
+        const bool usable = m.lever || (m.timed && m.hasState && !m.stateOn) || (m.door && s.keyCount > 0);
+        if (!m.draggable && !usable) continue;
+        std::string before = path;
+        int taps = steps;
+        if (facing != arrived) {
+            before += std::string(kLetters[d]) + " ";
+            ++taps;
+        }
+        if (m.draggable) {
+            choices.push_back(Choice{walk, tile, facing, before, taps, drag(facing)});
+            choices.push_back(Choice{walk, tile, facing, before, taps, drag(opposite(facing))});
+        }
+        if (usable) choices.push_back(Choice{walk, tile, facing, before, taps, use()});
+    }
 }
 
 enum class Outcome { Decides, Exit, Hurt, Stuck };
@@ -285,14 +396,14 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
     std::vector<Item> heap;
 
     LevelState first = afterCard(table_, seed_);
-    seen.emplace(fingerprint(first), 0);
+    seen.emplace(fingerprint(first, table_), 0);
     nodes.push_back(Node{0, moves.id(""), first.frame, changes.id("the start")});
     exits.push_back(false);
     heap.push_back(Item{first.frame, 0, std::move(first)});
 
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
     std::string bestMove;
-    std::vector<Move> choices;
+    std::vector<Choice> choices;
     while (!heap.empty() && !result.boundHit) {
         std::pop_heap(heap.begin(), heap.end(), later);
         Item item = std::move(heap.back());
@@ -301,40 +412,62 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
         const LevelState& s = item.state;
 
         choices.clear();
-        for (int d = 0; d < 4; ++d) choices.push_back(tap(Direction(d)));
-        const vm::Point ahead = offsetTile(rules::playerTile(s, table_), 1, s.facing);
-        if (table_.inside(int(ahead.x), int(ahead.y))) {
-            const TileMeaning& m = table_.meaning(s.objects[table_.cell(int(ahead.x), int(ahead.y))]);
-            if (m.draggable) {
-                choices.push_back(drag(s.facing));
-                choices.push_back(drag(opposite(s.facing)));
+        if (isTimed(s)) {
+            // Things move by themselves: every tap is a choice of its own.
+            for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, "", 0, tap(Direction(d))});
+            addActionsAt(s, table_, rules::playerTile(s, table_), s.facing, "", 0, false, choices);
+            if (changesAlone(s)) {
+                Move wait;
+                wait.wait = true;
+                choices.push_back(Choice{false, {}, s.facing, "", 0, wait});
             }
-            if (m.lever || (m.timed && m.hasState && !m.stateOn) || (m.door && s.keyCount > 0))
-                choices.push_back(use());
-        }
-        if (changesAlone(s)) {
-            Move wait;
-            wait.wait = true;
-            choices.push_back(wait);
+        } else {
+            // Walk anywhere in the region, then act on what borders it.
+            const Region g = regionOf(s, table_);  // a copy: fingerprints below reuse the buffer
+            for (const int32_t cell : g.tiles) {
+                std::string path;
+                int steps = 0;
+                Direction facing = s.facing;
+                for (int32_t c = cell; g.from[size_t(c)] != c; c = g.from[size_t(c)]) {
+                    if (c == cell) facing = Direction(g.step[size_t(c)]);
+                    path.insert(0, std::string(kLetters[g.step[size_t(c)]]) + " ");
+                    ++steps;
+                }
+                const vm::Point at = tileOfCell(table_, cell);
+                for (int d = 0; d < 4; ++d) {
+                    const vm::Point n = offsetTile(at, 1, Direction(d));
+                    if (!table_.inside(int(n.x), int(n.y))) continue;
+                    const size_t i = table_.cell(int(n.x), int(n.y));
+                    const bool enterable = !table_.meaning(table_.floor[i]).collidable && s.objects[i] == 0;
+                    if (enterable && g.from[i] < 0)
+                        choices.push_back(Choice{true, at, facing, path, steps, tap(Direction(d))});
+                }
+                addActionsAt(s, table_, at, facing, path, steps, true, choices);
+            }
         }
 
-        for (Move& move : choices) {
+        for (Choice& choice : choices) {
+            Move& move = choice.move;
             Play play{s, 0, ""};
+            if (choice.walk) {
+                standAt(play.state, table_, choice.stand, choice.facing);
+                play.state.frame += uint32_t(choice.steps * MoveTimings::kWalk);
+            }
             const Outcome outcome = perform(play, table_, move);
             if (outcome == Outcome::Hurt || outcome == Outcome::Stuck) continue;
-            std::string text = move.text + (play.extra.empty() ? "" : " " + play.extra);
+            std::string text = choice.path + move.text + (play.extra.empty() ? "" : " " + play.extra);
             ++result.edges;
             if (outcome == Outcome::Exit) {
                 exits[item.id] = true;
                 if (play.exitFrame < bestExit) {
                     bestExit = play.exitFrame;
                     bestFrom = item.id;
-                    bestMove = move.text;
+                    bestMove = choice.path + move.text;
                 }
                 continue;
             }
             LevelState& next = play.state;
-            const uint64_t key = fingerprint(next);
+            const uint64_t key = fingerprint(next, table_);
             auto found = seen.find(key);
             if (found == seen.end()) {
                 if (nodes.size() >= maxStates) {

@@ -16,6 +16,20 @@
 // hurt ends its path (the level starts again); a move that reaches the exit
 // ends it too. A state from which no path reaches the exit is dead.
 //
+// Two reductions keep the count of states down, both exact for the question
+// asked. While nothing runs by itself (no monster, no clock, no switch
+// animation), every place the player can walk to without stepping on or off
+// anything (a plate, a key, spikes, the exit) is one state: walking there
+// and back changes nothing else, so those states reach the same states. Its
+// moves are then: walk to any tile of the region, turn if needed, and act on
+// what borders it (a block, a lever, a clock, a door, a tile that is not
+// open floor). The walking picture and the point of the idle loop are left
+// out of the state; no rule reads them. While something runs by itself the
+// state is kept whole, with its place in the three-frame cycle of frame
+// times, and waiting is a move: until the next monster arrives on a tile or
+// the next tile changes by itself, or a second at most; other waits of the
+// player are the turns and steps that take their own time.
+//
 //   LevelSearch search(table, 1);
 //   LevelSearch::Result result = search.run(2000000);
 //   if (!result.exitReachable || !result.dead.empty()) ...
