@@ -23,7 +23,10 @@ void Stepper::setTile(int layer, uint32_t gid, const Point& tile) {
         const uint32_t end = layer == 1 ? t.objectsEnd : t.lowerEnd;
         uint32_t& cell = cells[t.cell(c, r)];
         // A tile its layer's tileset cannot show is not put down.
-        if (gid == 0 || (gid >= first && gid < end)) cell = gid;
+        if ((gid == 0 || (gid >= first && gid < end)) && cell != gid) {
+            noteWrite(layer, t.cell(c, r), cell);
+            cell = gid;
+        }
         now = cell;
     }
     emit(LevelEvent::Tile, c, r, layer - 1, now);
@@ -31,7 +34,11 @@ void Stepper::setTile(int layer, uint32_t gid, const Point& tile) {
 
 void Stepper::removeTile(int layer, const Point& tile) {
     const int c = int(tile.x), r = int(tile.y);
-    if (t.inside(c, r)) (layer == 1 ? s.objects : s.lower)[t.cell(c, r)] = 0;
+    if (t.inside(c, r)) {
+        uint32_t& cell = (layer == 1 ? s.objects : s.lower)[t.cell(c, r)];
+        if (cell != 0) noteWrite(layer, t.cell(c, r), cell);
+        cell = 0;
+    }
     emit(LevelEvent::Tile, c, r, layer - 1, 0);
 }
 
@@ -118,6 +125,8 @@ void Stepper::pressPlate(const Point& tile, bool playSound) {
 }
 
 void Stepper::queueTriggers(bool playSound, bool on, const Point& switchTile) {
+    if (!t.triggers.missingAt(switchTile).empty())
+        emit(LevelEvent::Warning, LevelEvent::MissingTargets, 0, int(switchTile.x), 0, int(switchTile.y));
     chain.push(t.triggers.targetsOf(switchTile, on), on, playSound);
 }
 
@@ -129,7 +138,7 @@ void Stepper::runTriggers(size_t base) {
         for (TriggerChain::Step step; chain.next(base, step);) applyTarget(step);
         if (nested) chain.leave();
     }
-    chain.takeCut();
+    if (chain.takeCut()) emit(LevelEvent::Warning, LevelEvent::ChainCut, int32_t(chain.budget()));
 }
 
 void Stepper::applyTarget(const TriggerChain::Step& step) {
@@ -154,6 +163,7 @@ void Stepper::applyTarget(const TriggerChain::Step& step) {
         if (!lower && !(playerAt == at)) pressPlate(at, playSound);
     } else if (effect.kind == TargetEffect::Deploy) {
         const uint32_t deployed = target.deployGid;
+        if (deployed == 0) emit(LevelEvent::Warning, LevelEvent::NoDeployTile, int32_t(step.target));
         setTile(layer, deployed, at);
         deploySound();
         const bool onPlayer = playerAt == at;
