@@ -46,13 +46,13 @@ Direction opposite(Direction d) {
 }
 
 Move tap(Direction d) {
-    return Move{kLetters[int(d)], {{0, kCodes[int(d)], true}, {1, kCodes[int(d)], false}}, MoveTimings::kWalk};
+    return Move{kLetters[int(d)], {{0, kCodes[int(d)], true}, {1, kCodes[int(d)], false}}, MoveTimings::walk()};
 }
 
 // "A+R": hold A, tap the direction, let go.
 Move drag(Direction d) {
     const int code = kCodes[int(d)];
-    const int release = 1 + MoveTimings::kDrag;
+    const int release = 1 + MoveTimings::drag();
     return Move{std::string("A+") + kLetters[int(d)],
                 {{0, VirtualKeys::Space, true}, {1, code, true}, {2, code, false}, {release, VirtualKeys::Space, false}},
                 release + MoveTimings::kButton - 1};
@@ -294,7 +294,7 @@ LevelState afterCard(const LevelTable& table, unsigned seed) {
     LevelState s = rules::start(table, seed);
     LevelEvents events;
     // The level's screen comes up at the end of frame 0; the frames after it count.
-    for (int f = 1; f < MoveTimings::kCard; ++f) {
+    for (int f = 1; f < MoveTimings::card(); ++f) {
         events.clear();
         rules::advance(s, table, fixedstep::delta(uint32_t(f)), events);
     }
@@ -451,7 +451,7 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
             Play play{s, 0, ""};
             if (choice.walk) {
                 standAt(play.state, table_, choice.stand, choice.facing);
-                play.state.frame += uint32_t(choice.steps * MoveTimings::kWalk);
+                play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
             }
             const Outcome outcome = perform(play, table_, move);
             if (outcome == Outcome::Hurt || outcome == Outcome::Stuck) continue;
