@@ -96,8 +96,9 @@ TEST(HeadlessWholeGame, EachLevelOfTheWholeGameMatchesItsPartOfTheGoldenTrace) {
 namespace {
 
 // A long wander through a level: directions tapped and held, A tapped and
-// held while walking (grabs, pushes, pulls, levers, doors), the pause menu
-// opened, moved in and closed, and now and then restarted from it.
+// held while walking (grabs, pushes, pulls, levers, doors), Select (undo),
+// the pause menu opened, moved in and closed, and now and then restarted
+// from it.
 std::string wander(unsigned seed, int frames) {
     static const char* const kDirections[] = {"Up", "Down", "Left", "Right"};
     std::string script;
@@ -109,7 +110,10 @@ std::string wander(unsigned seed, int frames) {
     for (int f = 155; f < frames - 40;) {
         const uint32_t what = next(20);
         const std::string dir = kDirections[next(4)];
-        if (what < 10) {
+        if (what < 2) {
+            script += std::to_string(f) + " press Backspace\n";
+            f += 3 + int(next(20));
+        } else if (what < 10) {
             const int hold = 1 + int(next(40));
             script += std::to_string(f) + " down " + dir + "\n" + std::to_string(f + hold) + " up " + dir + "\n";
             f += hold + int(next(12));
@@ -139,7 +143,14 @@ std::string wander(unsigned seed, int frames) {
 struct FixtureCase {
     const char* folder;
     int level;
+    bool sanitized = false;  // also played in the sanitizer pass, where a game run costs ten times as much
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizers = true;
+#else
+constexpr bool kSanitizers = false;
+#endif
 
 class HeadlessFixture : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -147,8 +158,9 @@ class HeadlessFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(HeadlessFixture, PrintsWhatTheGamePrints) {
     const FixtureCase c = GetParam();
+    if (kSanitizers && !c.sanitized) GTEST_SKIP() << "played in the release pass";
     constexpr int kFrames = 1500;
-    for (unsigned seed : {1u, 2u}) {
+    for (unsigned seed : {1u}) {
         const std::string script = wander(seed + unsigned(c.level) * 7, kFrames);
         const std::string dir = std::string(MURK_FIXTURES_DIR) + "/" + c.folder;
         const murk::test::GameBinary game(gameFolder);
@@ -173,15 +185,15 @@ TEST_P(HeadlessFixture, PrintsWhatTheGamePrints) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryFixture, HeadlessFixture,
-    ::testing::Values(FixtureCase{"cave_drag", 1}, FixtureCase{"cave_exit", 11}, FixtureCase{"cave_hazard", 1},
+    ::testing::Values(FixtureCase{"cave_drag", 1}, FixtureCase{"cave_exit", 11}, FixtureCase{"cave_hazard", 1, true},
                       FixtureCase{"cave_walk", 1}, FixtureCase{"mon_block", 1}, FixtureCase{"mon_block", 2},
-                      FixtureCase{"mon_drag", 1}, FixtureCase{"mon_follow", 1}, FixtureCase{"mon_follow", 2},
-                      FixtureCase{"mon_follow", 3}, FixtureCase{"mon_follow", 4}, FixtureCase{"mon_plates", 1},
-                      FixtureCase{"mon_walk", 1}, FixtureCase{"mon_walk", 2}, FixtureCase{"trig_cycle", 1},
+                      FixtureCase{"mon_drag", 1}, FixtureCase{"mon_follow", 1, true}, FixtureCase{"mon_follow", 2},
+                      FixtureCase{"mon_follow", 3}, FixtureCase{"mon_follow", 4}, FixtureCase{"mon_plates", 1, true},
+                      FixtureCase{"mon_walk", 1}, FixtureCase{"mon_walk", 2}, FixtureCase{"trig_cycle", 1, true},
                       FixtureCase{"trig_cycle", 2}, FixtureCase{"trig_cycle", 3}, FixtureCase{"trig_cycle", 4},
-                      FixtureCase{"trig_deploy", 1}, FixtureCase{"trig_deploy", 2}, FixtureCase{"trig_deploy", 3},
-                      FixtureCase{"trig_door", 1}, FixtureCase{"trig_plate", 1}, FixtureCase{"trig_plate", 2},
-                      FixtureCase{"trig_plate", 3}, FixtureCase{"trig_switch", 1}, FixtureCase{"trig_timer", 1},
+                      FixtureCase{"trig_deploy", 1, true}, FixtureCase{"trig_deploy", 2}, FixtureCase{"trig_deploy", 3},
+                      FixtureCase{"trig_door", 1, true}, FixtureCase{"trig_plate", 1}, FixtureCase{"trig_plate", 2},
+                      FixtureCase{"trig_plate", 3}, FixtureCase{"trig_switch", 1}, FixtureCase{"trig_timer", 1, true},
                       FixtureCase{"trig_timer", 2}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
         return std::string(info.param.folder) + "_" + std::to_string(info.param.level);

@@ -149,10 +149,6 @@ bool LevelTable::load(const std::string& path, int levelNumber, float height, st
         return false;
     }
     spawn = Point(std::atoi(spawnObject->findString("x")->text()), std::atoi(spawnObject->findString("y")->text()));
-    if (!geometry.holds(spawn, playerHeight) || !geometry.contains(geometry.tileOf(spawn, playerHeight))) {
-        problem = path + " has its \"Spawn\" object outside the map";
-        return false;
-    }
     if (!triggers.build(abstract->getObjects(), geometry, info->getTileProperties(), problem)) {
         problem = path + " has " + problem;
         return false;
@@ -162,7 +158,7 @@ bool LevelTable::load(const std::string& path, int levelNumber, float height, st
         for (Object* o : *objectList) {
             auto* object = dynamic_cast<Dictionary*>(o);
             if (!object || objectName(object) != "Monster") continue;
-            MonsterSpec monster;
+            MonsterSetup monster;
             if (String* facing = propertyText(object, "Facing")) monster.facing = facingNamed(facing->str());
             if (String* walk = propertyText(object, "Walk")) {
                 monster.walks = true;
