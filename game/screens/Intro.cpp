@@ -40,7 +40,8 @@ bool Intro::init() {
     LabelBMFont* skipHint = screencontent::label("Press Start to skip", "miniwhitefont.fnt", 160, kTextAlignmentRight);
     if (!background || !skipHint) return false;
     skipHint->setAnchorPoint(Point(1, 0));
-    skipHint->setPosition(157, 0);
+    // A pixel above the bottom edge, which the "p" would touch.
+    skipHint->setPosition(157, 1);
     skipHint->setColor(palette::dark);
 
     LabelBMFont* labels[4] = {};
