@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (store.write(section, name, "v=1 [x]")) {
         if (store.read(section, name, value) != SettingsStore::ReadResult::Found || value != "v=1 [x]") std::abort();
+        // A write keeps every other value: the one ensured above too.
+        const bool same = section == "Startup" && name == "hide_gui";
+        if (!same && store.read("Startup", "hide_gui", value) == SettingsStore::ReadResult::Found && value != "YES")
+            std::abort();
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/UserDefault.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/FileSystem.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     }
     // A trace on standard output is read by programs: the log keeps out of it.
     if (options.tracePath == "-") logToStandardError(true);
+    // A damaged save set aside, or progress that cannot be saved, is told
+    // once in a box: the player would otherwise find out only next time.
+    UserDefault::setNotifier([](const std::string& message) { MessageBox::show("Murkhollow: saved game", message); });
     if (options.seeded) setFixedRandomSeed(options.seed);
     // Nanosecond ticks: a fixed step is one frame interval plus one tick.
     if (options.fixedStep) Clock::shared().useManual(1000000000);

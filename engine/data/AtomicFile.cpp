@@ -65,7 +65,12 @@ bool replaceFileContents(const std::string& path, const void* data, size_t size)
     ok = ok && os::flushToDisk(file);
     ok = std::fclose(file) == 0 && ok;
     ok = ok && os::replace(name, path);
-    if (!ok) os::removeFile(name);
+    if (!ok) {
+        // The caller tells the player why the save failed.
+        const int error = errno;
+        os::removeFile(name);
+        errno = error;
+    }
     return ok;
 }
 

@@ -9,7 +9,7 @@ namespace vm {
 // a temporary file in the same folder, which is flushed to disk and then
 // renamed over the old file. A crash or a full disk during the write leaves
 // the previous file as it was. Returns false on any failure (and removes the
-// temporary file).
+// temporary file), with errno telling why.
 //
 //   replaceFileContents(folder + "UserDefault.xml", xml.data(), xml.size());
 bool replaceFileContents(const std::string& path, const void* data, size_t size);

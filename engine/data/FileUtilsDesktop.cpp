@@ -28,21 +28,20 @@ bool FileUtilsDesktop::isAbsolute(const std::string& path) const { return os::is
 
 std::string FileUtilsDesktop::writableFolderFor(const std::string& exePath, const std::string& dataHome) {
     const size_t slash = exePath.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    const std::string exeFolder = exePath.substr(0, slash + 1);
-    if (dataHome.empty()) return exeFolder;
+    if (slash == std::string::npos || dataHome.empty()) return std::string();
 
     // The extension is cut from the executable's own name only; a dot in a
     // folder name (".local") must not shorten the path.
     std::string exeName = exePath.substr(slash + 1);
     const size_t dot = exeName.rfind('.');
     if (dot != std::string::npos && dot > 0) exeName.erase(dot);
-    if (exeName.empty()) return exeFolder;
+    if (exeName.empty()) return std::string();
 
     std::string folder = dataHome;
     if (folder.back() != '/') folder += '/';
     folder += exeName + "/";
-    return os::makeFolders(folder) ? folder : exeFolder;
+    os::makeFolders(folder);
+    return folder;
 }
 
 }  // namespace vm

@@ -23,9 +23,11 @@ public:
 
     // The folder for saved data given the executable's full path and the
     // per-user data folder: dataHome + "/" + the executable's name without
-    // its extension + "/", created with its parents if missing. Falls back to
-    // the executable's folder when dataHome is empty or cannot be created;
-    // empty when exePath has no folder either.
+    // its extension + "/", created with its parents if missing. A folder that
+    // cannot be made is still returned, so saving there fails with a reason
+    // that names it; never the executable's folder, which is the game's and
+    // may be shared or read-only. Empty when dataHome or the executable's
+    // name is unknown.
     static std::string writableFolderFor(const std::string& exePath, const std::string& dataHome);
 };
 

@@ -10,7 +10,6 @@
 
 #include "engine/data/AtomicFile.h"
 #include "engine/data/FileUtils.h"
-#include "engine/data/LoadError.h"
 #include "engine/platform/FileSystem.h"
 
 namespace vm {
@@ -32,16 +31,18 @@ SaveFile inspectSaveFile(const std::string& path, std::string& why) {
         why = os::errorText(entry.error);
         return SaveFile::Unusable;
     }
+    // Asked before opening: opening a pipe would wait for a writer.
+    const os::Status target = os::status(path);
+    if (target.kind != os::Kind::File) {
+        why = target.kind == os::Kind::Missing && target.error ? os::errorText(target.error) : "not a regular file";
+        return SaveFile::Unusable;
+    }
     FILE* file = os::open(path, "rb");
     if (!file) {
         why = os::errorText(errno);
         return SaveFile::Unusable;
     }
     std::fclose(file);
-    if (os::status(path).kind != os::Kind::File) {
-        why = "not a regular file";
-        return SaveFile::Unusable;
-    }
     return SaveFile::Readable;
 }
 
@@ -57,18 +58,44 @@ std::string printDocument(const tinyxml2::XMLDocument& document) {
     return std::string(printer.CStr(), size_t(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
-// Loads the file into document and returns its root element, or null when
-// the file is empty or damaged. readFailed tells a file that could not be
-// read at all.
-tinyxml2::XMLElement* loadRoot(tinyxml2::XMLDocument& document, const std::string& path, bool& readFailed) {
-    size_t size = 0;
-    unsigned char* bytes = FileUtils::shared()->readFile(path, "rb", &size);
-    readFailed = !bytes;
-    if (!bytes) return nullptr;
-    document.Parse(reinterpret_cast<const char*>(bytes), size);
-    delete[] bytes;
-    if (document.Error()) return nullptr;
-    return document.FirstChildElement();
+bool isBlankText(const unsigned char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != ' ' && bytes[i] != '\t' && bytes[i] != '\r' && bytes[i] != '\n') return false;
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Why folder could not be made: the nearest part of it that is there but
+// is no folder, or the system's error.
+std::string whyNoFolder(std::string folder, int error) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    for (std::string part = folder; !part.empty();) {
+        const os::Status entry = os::status(part);
+        if (entry.kind == os::Kind::Folder) break;
+        if (entry.kind != os::Kind::Missing) return part + " is not a folder";
+        if (entry.error != 0) return os::errorText(entry.error);
+        const size_t slash = part.rfind('/');
+        part = slash == std::string::npos || slash == 0 ? std::string() : part.substr(0, slash);
+    }
+    return os::errorText(error);
+}
+
+UserDefault::Notifier& notifier() {
+    static UserDefault::Notifier n;
+    return n;
+}
+
+void notify(const std::string& message) {
+    if (notifier()) {
+        UserDefault::Notifier n = notifier();
+        n(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
 }
 
 tinyxml2::XMLElement* findElement(tinyxml2::XMLElement* root, const char* key) {
@@ -124,14 +151,27 @@ UserDefault* UserDefault::shared() {
     return sharedInstance;
 }
 
+void UserDefault::setNotifier(Notifier n) { notifier() = std::move(n); }
+
 bool UserDefault::usable() {
-    if (filePath().empty()) return false;
+    if (filePath().empty()) {
+        problem_ = "no folder for saved games is known (no home folder)";
+        return false;
+    }
+    // The folder may have gone since the start, or could not be made then.
+    const std::string folder = folderOf(path_);
+    if (os::status(folder).kind != os::Kind::Folder && !os::makeFolders(folder)) {
+        problem_ = "its folder cannot be made: " + whyNoFolder(folder, errno);
+        return false;
+    }
     std::string why;
     switch (inspectSaveFile(path_, why)) {
         case SaveFile::Readable:
             return true;
         case SaveFile::Missing:
-            return createFile();
+            if (createFile()) return true;
+            problem_ = os::errorText(errno);
+            return false;
         case SaveFile::Unusable:
             refuse(why);
             return false;
@@ -140,9 +180,75 @@ bool UserDefault::usable() {
 }
 
 void UserDefault::refuse(const std::string& why) {
+    problem_ = "it cannot be read: " + why;
     if (refused_) return;
     refused_ = true;
-    reportLoadError(path_, "cannot be read (%s); it is left as it is and nothing is saved to it", why.c_str());
+    // Saying nothing will be saved covers the stores that fail after this.
+    toldUnsaved_ = true;
+    notify(path_ + ": cannot be read (" + why + "); it is left as it is and nothing is saved to it");
+}
+
+void UserDefault::failStore(const std::string& why) {
+    problem_ = why;
+    if (toldUnsaved_) return;
+    toldUnsaved_ = true;
+    notify((path_.empty() ? std::string("The game") : path_) + ": cannot be saved (" + why +
+           "); what is reached in this run is not kept");
+}
+
+bool UserDefault::setAside(const std::string& why) {
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        const std::string copy = path_ + ".damaged" + (n > 1 ? "-" + std::to_string(n) : std::string());
+        // Claiming the name first means an earlier copy is never replaced.
+        FILE* claim = os::createNew(copy);
+        if (!claim) {
+            if (errno == EEXIST) continue;
+            refuse("damaged (" + why + ") and it cannot be set aside as " + copy + ": " + os::errorText(errno));
+            return false;
+        }
+        std::fclose(claim);
+        if (!os::replace(path_, copy)) {
+            const int error = errno;
+            os::removeFile(copy);
+            refuse("damaged (" + why + ") and it cannot be set aside as " + copy + ": " + os::errorText(error));
+            return false;
+        }
+        notify(path_ + ": the saved game was damaged (" + why + ") and is kept as " + copy +
+               "; a new save is started");
+        return true;
+    }
+    refuse("damaged (" + why + "), and " + std::to_string(kMaxDamagedCopies) +
+           " damaged copies are already set aside beside it");
+    return false;
+}
+
+bool UserDefault::load(tinyxml2::XMLDocument& document, tinyxml2::XMLElement*& root) {
+    root = nullptr;
+    if (!usable()) return false;
+    std::string damage;
+    if (os::status(path_).size > kMaxFileSize) {
+        damage = "larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
+    } else {
+        size_t size = 0;
+        unsigned char* bytes = FileUtils::shared()->readFile(path_, "rb", &size);
+        if (!bytes) {
+            refuse(std::strerror(errno));
+            return false;
+        }
+        if (!isBlankText(bytes, size)) {
+            document.Parse(reinterpret_cast<const char*>(bytes), size);
+            if (document.Error()) {
+                damage = std::string("not readable XML: ") + document.ErrorName();
+            } else if (!(root = document.FirstChildElement())) {
+                damage = "no root element";
+            }
+        }
+        delete[] bytes;
+    }
+    if (damage.empty()) return true;
+    document.Clear();
+    root = nullptr;
+    return setAside(damage) && usable();
 }
 
 void UserDefault::destroyShared() {
@@ -185,28 +291,30 @@ bool UserDefault::createFile() {
 }
 
 int32_t UserDefault::intFor(const char* key, int32_t defaultValue) {
-    if (!isValidKey(key) || !usable()) return defaultValue;
+    if (!isValidKey(key)) return defaultValue;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    bool readFailed = false;
-    const char* text = elementText(findElement(loadRoot(document, path_, readFailed), key));
-    if (readFailed) refuse(std::strerror(errno));
+    tinyxml2::XMLElement* root = nullptr;
+    if (!load(document, root)) return defaultValue;
+    const char* text = elementText(findElement(root, key));
     return text ? std::atoi(text) : defaultValue;
 }
 
 bool UserDefault::storeInt(const char* key, int32_t value) {
-    if (!isValidKey(key) || !usable()) return false;
+    if (!isValidKey(key)) {
+        problem_ = "the key is not an XML name";
+        return false;
+    }
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
 
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    bool readFailed = false;
-    tinyxml2::XMLElement* root = loadRoot(document, path_, readFailed);
-    if (readFailed) {
-        refuse(std::strerror(errno));
+    tinyxml2::XMLElement* root = nullptr;
+    if (!load(document, root)) {
+        failStore(problem_);
         return false;
     }
     if (!root) {
-        // Missing or damaged: start a fresh file rather than drop the value.
+        // Empty, or damaged and set aside: start a fresh file.
         startDocument(document);
         root = document.FirstChildElement();
     }
@@ -222,9 +330,14 @@ bool UserDefault::storeInt(const char* key, int32_t value) {
         if (!kept) kept = fresh.FirstChildElement()->InsertNewChildElement(key);
         setElementText(kept, text);
         output = printDocument(fresh);
-        if (!readsBack(output, key, text)) return false;
+        if (!readsBack(output, key, text)) {
+            failStore("the value would not read back");
+            return false;
+        }
     }
-    return replaceFileContents(path_, output.data(), output.size());
+    if (replaceFileContents(path_, output.data(), output.size())) return true;
+    failStore(os::errorText(errno));
+    return false;
 }
 
 }  // namespace vm

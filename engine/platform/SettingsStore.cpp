@@ -30,12 +30,19 @@ SettingsStore::ReadResult readLines(const std::string& path, std::vector<std::st
     if (st.kind == os::Kind::Missing) {
         return st.error == 0 ? SettingsStore::ReadResult::Missing : SettingsStore::ReadResult::Failed;
     }
+    // The file holds a line or two; one this large is not ours, and is left
+    // alone rather than read into memory.
+    if (st.size > SettingsStore::kMaxFileSize) return SettingsStore::ReadResult::Failed;
     std::string text;
     if (!os::readAll(path, text)) return SettingsStore::ReadResult::Failed;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every carriage return at the end goes, not just the one of a CR LF
+        // ending: lines are written back with LF alone, so a kept "\r" would
+        // become the end of the line at the next read and "[]\r" a section
+        // header, moving the entries after it.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
     return SettingsStore::ReadResult::Found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vm {
@@ -21,6 +22,9 @@ class SettingsStore {
 public:
     enum class ReadResult { Found, Missing, Failed };
     enum class EnsureResult { Unchanged, Written, Skipped };
+    // Larger files read as Failed and are never rewritten: the store writes
+    // a line per value, and 64 KiB is hundreds of times that.
+    static constexpr uint64_t kMaxFileSize = 64 * 1024;
 
     explicit SettingsStore(std::string path) : path_(std::move(path)) {}
 

@@ -139,12 +139,12 @@ int main(int argc, char** argv) {
                 "</userDefaultRoot>\n",
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot/>\n",
                 "<?1.0?>\r\n<userDefaultRoot>\r\n\t<MaxLevel>12</MaxLevel>\r\n\t<Other/>\r\n</userDefaultRoot>\r\n",
-                ""});
+                "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <MaxLevel>7</Max", ""});
 
     writeSeeds(root + "/settings_store",
                {"Startup\nhide_gui\n[Startup]\nhide_gui=YES\n",
                 "[Software\\Imagination Technologies\\PVRVFRame\\STARTUP]\r\nhide_gui=NO\r\n\r\n[Other]\r\nx=1\r\n",
-                "A\n[k\n[A]\n[k=v]\n", ""});
+                "A\n[k\n[A]\n[k=v]\n", "[Startup]\n[]\r\r", ""});
 
     writeSeeds(root + "/input_script",
                {"# frame action key\n30 press Right  # down at 30, up at 31\n60 down Space\n75 up Space\n",

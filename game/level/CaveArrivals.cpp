@@ -113,8 +113,10 @@ void Cave::reachExit() {
 void Cave::recordReached(int level) {
     UserDefault* defaults = UserDefault::shared();
     if (level <= defaults->intFor("MaxLevel", 1)) return;
-    defaults->storeInt("MaxLevel", level);
-    trace::event("maxlevel %d", level);
+    if (defaults->storeInt("MaxLevel", level))
+        trace::event("maxlevel %d", level);
+    else
+        trace::event("maxlevel %d unsaved: %s", level, defaults->problem().c_str());
 }
 
 void Cave::goToNextLevel() {

@@ -12,6 +12,8 @@
 
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "engine/platform/FileSystem.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace vm;
@@ -97,27 +99,84 @@ TEST_F(UserDefaultTest, StoringIntoOddElementsKeepsTheFileReadable) {
     EXPECT_EQ(store()->intFor("Keep", 0), 1);
 }
 
-TEST_F(UserDefaultTest, DamagedFilesReadAsEmptyAndAreReplacedByTheNextStore) {
+TEST_F(UserDefaultTest, DamagedFilesAreSetAsideWithOneMessageBeforeANewSaveIsWritten) {
     ASSERT_TRUE(store()->storeInt("MaxLevel", 9));
     const std::string good = fileText();
+    std::string deep = "<?xml version=\"1.0\"?><userDefaultRoot><MaxLevel>7</MaxLevel>";
+    for (int i = 0; i < 98; ++i) deep += "<a>";
+    for (int i = 0; i < 98; ++i) deep += "</a>";
+    deep += "</userDefaultRoot>";
     const struct {
         const char* name;
         std::string text;
+        const char* why;
     } cases[] = {
-        {"cut short halfway", good.substr(0, good.size() / 2)},
-        {"empty", ""},
-        {"not XML", std::string("\x00\xff garbage", 10)},
-        {"declaration only", "<?xml version=\"1.0\"?>"},
-        {"unclosed root", "<userDefaultRoot><MaxLevel>9</MaxLevel>"},
+        {"cut short halfway", good.substr(0, good.size() / 2), "not readable XML"},
+        {"not XML", std::string("\x00\xff garbage", 10), "not readable XML"},
+        {"declaration only", "<?xml version=\"1.0\"?>", "no root element"},
+        {"unclosed root", "<userDefaultRoot><MaxLevel>9</MaxLevel>", "not readable XML"},
+        // Well-formed, but deeper than the XML reader follows; the game never
+        // writes more than one level below the root.
+        {"nested 98 deep", deep, "not readable XML"},
+        {"larger than a save can be", "<userDefaultRoot>" + std::string(UserDefault::kMaxFileSize, ' ') +
+                                           "<MaxLevel>7</MaxLevel></userDefaultRoot>",
+         "larger than 1 MiB"},
     };
+    const std::string path = folder() + "UserDefault.xml";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        for (const std::string& name : folderNames())
+            if (name != "UserDefault.xml") std::remove((folder() + name).c_str());
+        UserDefault::destroyShared();
+        std::vector<std::string> told;
+        UserDefault::setNotifier([&](const std::string& message) { told.push_back(message); });
         writeFile(c.text);
         EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
-        EXPECT_EQ(fileText(), c.text);  // reading leaves it alone
+        // Set aside byte for byte before anything was written.
+        EXPECT_EQ(scratch.read(folder().substr(scratch.path().size()) + "UserDefault.xml.damaged"), c.text);
+        EXPECT_EQ(fileText(), kFreshFile);
         ASSERT_TRUE(store()->storeInt("MaxLevel", 4));
         EXPECT_EQ(store()->intFor("MaxLevel", 1), 4);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(path + ": the saved game was damaged (" + c.why, 0), 0u) << told[0];
+        EXPECT_NE(told[0].find("is kept as " + path + ".damaged;"), std::string::npos) << told[0];
     }
+    UserDefault::setNotifier(nullptr);
+}
+
+TEST_F(UserDefaultTest, ALaterDamageNeverReplacesACopySetAsideBefore) {
+    std::vector<std::string> told;
+    UserDefault::setNotifier([&](const std::string& message) { told.push_back(message); });
+    const std::string relative = folder().substr(scratch.path().size());
+    writeFile("<userDefaultRoot><MaxLevel>7</Max");
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+    writeFile("<userDefaultRoot><MaxLevel>5</Max");
+    EXPECT_TRUE(store()->storeInt("MaxLevel", 2));
+    EXPECT_EQ(scratch.read(relative + "UserDefault.xml.damaged"), "<userDefaultRoot><MaxLevel>7</Max");
+    EXPECT_EQ(scratch.read(relative + "UserDefault.xml.damaged-2"), "<userDefaultRoot><MaxLevel>5</Max");
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 2);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find(".damaged-2;"), std::string::npos) << told[1];
+
+    // With every name taken the damaged save stays where it is and nothing
+    // is saved over it.
+    for (int n = 3; n <= UserDefault::kMaxDamagedCopies; ++n)
+        scratch.write(relative + "UserDefault.xml.damaged-" + std::to_string(n), "earlier");
+    writeFile("<userDefaultRoot><MaxLevel>6</Max");
+    EXPECT_FALSE(store()->storeInt("MaxLevel", 3));
+    EXPECT_EQ(fileText(), "<userDefaultRoot><MaxLevel>6</Max");
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[2].find("99 damaged copies are already set aside"), std::string::npos) << told[2];
+    UserDefault::setNotifier(nullptr);
+}
+
+TEST_F(UserDefaultTest, EmptyFileHoldsNothingToKeepAndIsSimplyReplaced) {
+    writeFile(" \r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+    ASSERT_TRUE(store()->storeInt("MaxLevel", 4));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"UserDefault.xml"});
 }
 
 TEST_F(UserDefaultTest, ValueWrittenByOneProcessIsReadByTheNext) {
@@ -126,21 +185,49 @@ TEST_F(UserDefaultTest, ValueWrittenByOneProcessIsReadByTheNext) {
     EXPECT_EQ(store()->intFor("MaxLevel", 1), 11);
 }
 
-TEST_F(UserDefaultTest, SaveThatRunsOutOfSpaceKeepsThePreviousFile) {
+TEST_F(UserDefaultTest, SaveThatRunsOutOfSpaceKeepsThePreviousFileAndSaysWhyOnce) {
     ASSERT_TRUE(store()->storeInt("MaxLevel", 3));
     const std::string before = fileText();
+    const std::string path = folder() + "UserDefault.xml";
     // The child may write no more than 10 bytes per file: the save fails
-    // part way, as on a full disk.
-    const int status = inChildProcess([] {
+    // part way, as on a full disk. It answers 0 when both stores failed
+    // with the reason and the player was told once.
+    const int status = inChildProcess([path] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{10, 10};
         setrlimit(RLIMIT_FSIZE, &limit);
-        return UserDefault::shared()->storeInt("MaxLevel", 12) ? 1 : 0;
+        std::vector<std::string> told;
+        UserDefault::setNotifier([&](const std::string& message) { told.push_back(message); });
+        if (UserDefault::shared()->storeInt("MaxLevel", 12)) return 1;
+        if (UserDefault::shared()->problem() != "File too large") return 2;
+        if (UserDefault::shared()->storeInt("MaxLevel", 13)) return 3;
+        if (told.size() != 1 || told[0] != path + ": cannot be saved (File too large); what is reached in this run "
+                                                  "is not kept")
+            return 4;
+        return 0;
     });
-    EXPECT_EQ(status, 0);  // the store reported failure
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(folderNames(), std::vector<std::string>{"UserDefault.xml"});  // no temporary left
     EXPECT_EQ(store()->intFor("MaxLevel", 1), 3);
+}
+
+TEST_F(UserDefaultTest, AFolderThatCannotBeMadeFailsTheSaveInsteadOfSavingBesideTheGame) {
+    scratch.write("blocked", "a file where the data folder should be");
+    ScopedEnvironment dataHome("XDG_DATA_HOME", (scratch.path() + "blocked").c_str());
+    UserDefault::destroyShared();
+    FileUtils::destroyShared();
+    std::vector<std::string> told;
+    UserDefault::setNotifier([&](const std::string& message) { told.push_back(message); });
+    EXPECT_FALSE(store()->storeInt("MaxLevel", 2));
+    EXPECT_EQ(store()->problem(), "its folder cannot be made: " + scratch.path() + "blocked is not a folder");
+    EXPECT_EQ(store()->intFor("MaxLevel", 1), 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(store()->filePath() + ": cannot be saved (its folder cannot be made", 0), 0u) << told[0];
+    EXPECT_EQ(store()->filePath().rfind(scratch.path() + "blocked/", 0), 0u);
+    const std::string exe = vm::os::executablePath();
+    EXPECT_NE(vm::os::status(exe.substr(0, exe.rfind('/') + 1) + "UserDefault.xml").kind, vm::os::Kind::File);
+    UserDefault::setNotifier(nullptr);
 }
 
 TEST_F(UserDefaultTest, KeysThatAreNotXmlNamesAreRefused) {
@@ -213,6 +300,12 @@ TEST_F(UserDefaultTest, ASaveThatCannotBeReadIsLeftAloneAndReportedOnce) {
              ASSERT_EQ(std::system(("echo progress > '" + p + "/kept'").c_str()), 0);
          },
          [](const std::string& p) { return access((p + "/kept").c_str(), F_OK) == 0; }},
+        {"a pipe in its place (opening it would wait for a writer)",
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         [](const std::string& p) {
+             struct stat info {};
+             return stat(p.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

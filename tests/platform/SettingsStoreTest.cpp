@@ -97,6 +97,55 @@ TEST_F(SettingsStoreTest, UnreadableFileIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(file));
 }
 
+TEST_F(SettingsStoreTest, AfterAWriteEveryValueReadsBack) {
+    // Lines ending in more than one carriage return lost one at each
+    // rewrite until "[]\r" became a section header; the first case is the
+    // fuzzer's.
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"CR CR before the end", "[Startup]\n[]\r\r"},
+        {"CR CR LF inside the section", "[Startup]\r\r\nkeep=1\r\r\n[]\r\r\nafter=2\r\n"},
+        {"CR alone between lines", "[Startup]\rkeep=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.text);
+        SettingsStore store(file.string());
+        std::string before[2];
+        const SettingsStore::ReadResult found[2] = {store.read("Startup", "keep", before[0]),
+                                                    store.read("", "after", before[1])};
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(store.ensureValue("Startup", "hide_gui", "YES"), round == 0
+                                                                           ? SettingsStore::EnsureResult::Written
+                                                                           : SettingsStore::EnsureResult::Unchanged);
+            ASSERT_TRUE(store.write("Other", "n", std::to_string(round)));
+            std::string value;
+            EXPECT_EQ(store.read("Startup", "hide_gui", value), SettingsStore::ReadResult::Found);
+            EXPECT_EQ(value, "YES");
+            EXPECT_EQ(store.read("Other", "n", value), SettingsStore::ReadResult::Found);
+            EXPECT_EQ(value, std::to_string(round));
+            std::string after[2];
+            EXPECT_EQ(store.read("Startup", "keep", after[0]), found[0]);
+            EXPECT_EQ(store.read("", "after", after[1]), found[1]);
+            EXPECT_EQ(after[0], before[0]);
+            EXPECT_EQ(after[1], before[1]);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileTooLargeToBeOursIsLeftAlone) {
+    const std::string big = "[Startup]\nhide_gui=NO\n" + std::string(SettingsStore::kMaxFileSize, '#') + "\n";
+    writeFile(big);
+    SettingsStore store(file.string());
+    std::string value;
+    EXPECT_EQ(store.read("Startup", "hide_gui", value), SettingsStore::ReadResult::Failed);
+    EXPECT_EQ(store.ensureValue("Startup", "hide_gui", "YES"), SettingsStore::EnsureResult::Skipped);
+    EXPECT_FALSE(store.write("Startup", "hide_gui", "YES"));
+    EXPECT_EQ(readFile(), big);
+}
+
 TEST_F(SettingsStoreTest, OpenFailsWhenTheFolderCannotBeMade) {
     // A plain file stands where the folder should be.
     fs::create_directories(folder);
