@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/level/rules/GnuRandom.h"
+
 // Monsters draw from the game's own generator, seeded as each level is
 // built. It repeats the GNU C library's rand() sequence (the additive
 // feedback generator of degree 31) on every system, so a --seed gives the
@@ -13,18 +15,3 @@ void setFixedRandomSeed(unsigned seed);
 void seedRandom();
 // The next number, 0 to 2147483647.
 int32_t drawRandom();
-
-// The generator itself, for tests: the sequence of srand(seed), rand() ...
-// of the GNU C library.
-class GnuRandom {
-public:
-    explicit GnuRandom(unsigned seed = 1);
-    int32_t next();
-
-private:
-    static constexpr int kDegree = 31;
-    static constexpr int kSeparation = 3;
-    uint32_t state_[kDegree];
-    int front_ = kSeparation;
-    int rear_ = 0;
-};

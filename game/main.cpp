@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     setWindowIcon(view);
     view->setLetterboxColor(palette::darkest.r, palette::darkest.g, palette::darkest.b);
     if (options.fullscreen) view->setFullscreen(true);
+    // Virtual time: frames follow each other as fast as they are drawn.
+    if (options.fixedStep) view->setWaitForRefresh(false);
     if (options.stats) Director::shared()->setDisplayStats(true);
 
     ReplayHarness harness(options, std::move(script));

@@ -226,6 +226,10 @@ void EGLView::swapBuffers() {
     SDL_GL_SwapWindow(window_);
 }
 
+void EGLView::setWaitForRefresh(bool wait) {
+    if (window_ && glContext_) SDL_GL_SetSwapInterval(wait ? 1 : 0);
+}
+
 void EGLView::show() {
     if (window_) SDL_ShowWindow(window_);
 }

@@ -51,6 +51,9 @@ public:
     bool isFullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
     void setLetterboxColor(uint8_t r, uint8_t g, uint8_t b);
+    // Whether presenting a frame waits for the display's refresh. A run on
+    // the virtual clock (--fixed-step) does not, so replays run at full speed.
+    void setWaitForRefresh(bool wait);
     // Clears the bars around the picture (fullscreen only). swapBuffers
     // does it; a frame read back before that calls it first.
     void paintLetterbox();

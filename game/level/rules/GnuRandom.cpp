@@ -1,0 +1,38 @@
+#include "game/level/rules/GnuRandom.h"
+
+GnuRandom::GnuRandom(unsigned seed) {
+    // The seed as a signed 32-bit number, 0 taken as 1; each next word is
+    // 16807 times the last modulo 2^31 - 1, without overflow (Schrage).
+    int32_t word = seed == 0 ? 1 : static_cast<int32_t>(seed);
+    state_[0] = static_cast<uint32_t>(word);
+    for (int i = 1; i < kDegree; ++i) {
+        const int64_t hi = word / 127773;
+        const int64_t lo = word % 127773;
+        word = static_cast<int32_t>(16807 * lo - 2836 * hi);
+        if (word < 0) word += 2147483647;
+        state_[i] = static_cast<uint32_t>(word);
+    }
+    // The first 310 numbers are thrown away.
+    for (int i = 0; i < 10 * kDegree; ++i) next();
+}
+
+int32_t GnuRandom::next() {
+    state_[front_] += state_[rear_];
+    const int32_t result = static_cast<int32_t>(state_[front_] >> 1);
+    front_ = (front_ + 1) % kDegree;
+    rear_ = (rear_ + 1) % kDegree;
+    return result;
+}
+
+bool GnuRandom::operator==(const GnuRandom& other) const {
+    if (front_ != other.front_ || rear_ != other.rear_) return false;
+    for (int i = 0; i < kDegree; ++i)
+        if (state_[i] != other.state_[i]) return false;
+    return true;
+}
+
+uint64_t GnuRandom::hash(uint64_t seed) const {
+    uint64_t h = seed ^ (uint64_t(front_) << 8 | uint64_t(rear_));
+    for (uint32_t word : state_) h = (h ^ word) * 0x100000001b3ull;
+    return h;
+}
