@@ -1,11 +1,13 @@
 #include "game/ContentCheck.h"
 
-#include <tinyxml2.h>
-
 #include "engine/core/AutoreleasePool.h"
+#include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
+#include "engine/data/TMXMapInfo.h"
+#include "engine/data/TMXTilesetInfo.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/render/BMFontConfiguration.h"
 #include "engine/render/Image.h"
 
@@ -40,6 +42,19 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string baseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -50,25 +65,34 @@ public:
     std::vector<ContentProblem> problems;
 
     // The full path of name through the search roots, or empty (and a
-    // problem noted) when it is in none of them.
+    // problem noted) when it is in none of them or is no regular file.
     std::string find(const std::string& name) {
         FileUtils* files = FileUtils::shared();
         const std::string path = files->resolvePath(name);
-        if (path != name || files->fileExists(path)) return path;
-        problems.push_back({name, "", ""});
-        return "";
+        if (path == name && !files->fileExists(path)) {
+            problems.push_back({name, "", "", "", ""});
+            return "";
+        }
+        return regularFile(name, path) ? path : "";
+    }
+
+    bool regularFile(const std::string& name, const std::string& path) {
+        if (os::status(path).kind == os::Kind::File) return true;
+        damaged(name, path, "it is not a regular file");
+        return false;
     }
 
     void damaged(const std::string& file, const std::string& path, const std::string& reason) {
-        problems.push_back({file, path, reason});
+        problems.push_back({file, path, reason, "", ""});
     }
 
-    // A picture that must exist beside another file and decode.
-    void pictureAt(const std::string& path) {
+    // A picture that must exist where namedBy says and decode.
+    void pictureAt(const std::string& path, const std::string& namedBy) {
         if (!FileUtils::shared()->fileExists(path)) {
-            problems.push_back({baseName(path), "", ""});
+            problems.push_back({baseName(path), "", "", namedBy, path});
             return;
         }
+        if (!regularFile(baseName(path), path)) return;
         auto* image = new Image();
         if (!image->initWithImageFileThreadSafe(path)) damaged(baseName(path), path, "it is not a readable image");
         image->release();
@@ -76,7 +100,7 @@ public:
 
     void picture(const std::string& name) {
         const std::string path = find(name);
-        if (!path.empty()) pictureAt(path);
+        if (!path.empty()) pictureAt(path, "");
     }
 
     void sheet(const std::string& name, const std::vector<std::string>& frames) {
@@ -97,7 +121,7 @@ public:
             auto* texture = metadata ? dynamic_cast<String*>(metadata->find("textureFileName")) : nullptr;
             const std::string textureName =
                 texture && !texture->empty() ? texture->str() : name.substr(0, name.rfind('.')) + ".png";
-            pictureAt(FileUtils::shared()->resolveBeside(textureName, path));
+            pictureAt(FileUtils::shared()->resolveBeside(textureName, path), path);
         }
         if (plist) plist->release();
     }
@@ -110,24 +134,28 @@ public:
             damaged(name, path, "it is not a readable BMFont description");
             return;
         }
-        pictureAt(font->atlasName());
+        pictureAt(font->atlasName(), path);
     }
 
+    // Read as a level reads it: through a map beside it that names it, so
+    // its image may only be a file inside the content folders.
     void tileset(const std::string& name) {
         const std::string path = find(name);
         if (path.empty()) return;
-        tinyxml2::XMLDocument doc;
-        const tinyxml2::XMLElement* root = nullptr;
-        if (doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS) root = doc.FirstChildElement("tileset");
-        const tinyxml2::XMLElement* image = root ? root->FirstChildElement("image") : nullptr;
-        const char* source = image ? image->Attribute("source") : nullptr;
-        if (!root || root->IntAttribute("tilewidth") <= 0 || root->IntAttribute("tileheight") <= 0) {
-            damaged(name, path, "it is not a Tiled tileset with a tile size");
-        } else if (!source || !*source) {
-            damaged(name, path, "it names no image");
+        const std::string map = "<map width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
+                                "<tileset firstgid=\"1\" source=\"" + xmlEscaped(baseName(path)) + "\"/></map>";
+        auto* info = new TMXMapInfo;
+        if (!info->initWithXML(map.data(), map.size(), folderOf(path) + "content-check.tmx")) {
+            std::string reason = info->getError();
+            // The loader names the tileset file; the message does already.
+            const std::string prefix = "tileset file \"" + baseName(path) + "\": ";
+            if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+            damaged(name, path, reason);
         } else {
-            pictureAt(source[0] == '/' ? std::string(source) : folderOf(path) + source);
+            auto* tileset = static_cast<TMXTilesetInfo*>(info->getTilesets()->at(0));
+            pictureAt(tileset->imagePath, path);
         }
+        info->release();
     }
 };
 
@@ -152,7 +180,11 @@ std::string contentProblemText(const std::vector<ContentProblem>& problems,
     if (problems.empty()) return "";
     const ContentProblem& first = problems.front();
     std::string text;
-    if (first.missing()) {
+    if (first.missing() && !first.namedBy.empty()) {
+        // The folders searched do not matter here: the file names where it is.
+        text = "The game file \"" + first.file + "\" is missing: " + first.namedBy + " names it, and there is no " +
+               first.lookedAt + ".";
+    } else if (first.missing()) {
         text = "The game file \"" + first.file + "\" is missing.";
     } else {
         text = "The game file \"" + first.file + "\" is damaged: " + first.reason + ".\nFile: " + first.path;

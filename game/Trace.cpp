@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/platform/FileSystem.h"
@@ -11,10 +12,21 @@
 namespace trace {
 namespace {
 FILE* out = nullptr;
+std::string outPath;
+// Why a line could not be written; empty while every line was.
+std::string writeError;
+
+void noteWriteError(int error) {
+    if (!writeError.empty()) return;
+    writeError = outPath + ": cannot be written (" + std::strerror(error) + "); the trace is incomplete";
+    std::fprintf(stderr, "murkhollow: --trace %s\n", writeError.c_str());
 }
+}  // namespace
 
 bool open(const std::string& path, std::string& error) {
     close();
+    outPath = path == "-" ? "standard output" : path;
+    writeError.clear();
     if (path == "-") {
         out = stdout;
         return true;
@@ -27,9 +39,20 @@ bool open(const std::string& path, std::string& error) {
     return true;
 }
 
-void close() {
-    if (out && out != stdout) std::fclose(out);
+bool close(std::string& error) {
+    if (out) {
+        if (std::fflush(out) != 0 || std::ferror(out)) noteWriteError(errno ? errno : EIO);
+        if (out != stdout && std::fclose(out) != 0) noteWriteError(errno);
+    }
     out = nullptr;
+    error = writeError;
+    writeError.clear();
+    return error.empty();
+}
+
+void close() {
+    std::string ignored;
+    close(ignored);
 }
 
 bool isOn() { return out != nullptr; }
@@ -43,7 +66,8 @@ void event(const char* format, ...) {
     va_end(args);
     std::fputc('\n', out);
     // A run that is killed or crashes still leaves every line written so far.
-    std::fflush(out);
+    errno = 0;
+    if (std::fflush(out) != 0 || std::ferror(out)) noteWriteError(errno ? errno : EIO);
 }
 
 }  // namespace trace

@@ -13,6 +13,10 @@ namespace trace {
 
 // "-" writes to stdout. False with a message when the file cannot be written.
 bool open(const std::string& path, std::string& error);
+// Ends the trace. False with a message when a line could not be written
+// (a full disk, /dev/full): the trace is then incomplete. The first such
+// line is also reported on stderr when it happens.
+bool close(std::string& error);
 void close();
 bool isOn();
 void event(const char* format, ...) __attribute__((format(printf, 1, 2)));

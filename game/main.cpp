@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: %s\n", error.c_str());
         if (result == 0) result = 1;
     }
-    trace::close();
+    if (!trace::close(error)) {
+        // Already said when it happened; a run whose trace is incomplete
+        // must not look like a good one.
+        if (result == 0) result = 1;
+    }
     return result;
 }

@@ -138,12 +138,15 @@ int inflateContainer(const unsigned char* data, uint64_t length, unsigned char**
 }  // namespace
 
 unsigned int inflateBytes(const unsigned char* data, unsigned int length, unsigned char** out,
-                          unsigned int sizeHint) {
+                          unsigned int sizeHint, uint64_t maxSize, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     if (!out) return 0;
     *out = nullptr;
     if (!data || length == 0) return 0;
 
-    const uint64_t limit = largestPossibleInflation(length);
+    maxSize = std::min(maxSize, kMaxInflatedSize);
+    // One byte beyond maxSize tells a stream that holds more.
+    const uint64_t limit = std::min(largestPossibleInflation(length), maxSize + 1);
     uint64_t size = sizeHint ? sizeHint : std::max<uint64_t>(uint64_t(length) * 4, 256);
     size = std::min(size, limit);
     auto* buffer = new (std::nothrow) unsigned char[size];
@@ -188,6 +191,10 @@ unsigned int inflateBytes(const unsigned char* data, unsigned int length, unsign
     }
     const uint64_t produced = size - stream.avail_out;
     inflateEnd(&stream);
+    if (produced > maxSize) {
+        if (tooLarge) *tooLarge = true;
+        ok = false;
+    }
     if (!ok) {
         delete[] buffer;
         return 0;

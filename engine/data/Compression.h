@@ -18,10 +18,12 @@ constexpr uint64_t kMaxInflatedSize = uint64_t(256) << 20;
 
 // Inflates a zlib or gzip stream (the header kind is detected). sizeHint is
 // the expected output size and the first buffer size; the buffer doubles
-// when it is too small. A zero hint means unknown. Returns the inflated
-// length, or 0 on failure.
+// when it is too small. A zero hint means unknown. A stream that holds more
+// than maxSize bytes fails as soon as that is known, having allocated no
+// more than maxSize + 1 bytes, and sets *tooLarge when given. Returns the
+// inflated length, or 0 on failure.
 unsigned int inflateBytes(const unsigned char* data, unsigned int length, unsigned char** out,
-                          unsigned int sizeHint);
+                          unsigned int sizeHint, uint64_t maxSize = kMaxInflatedSize, bool* tooLarge = nullptr);
 
 // Reads a whole gzip file (a plain file reads as it is). The path is used as
 // given. Returns the inflated length, or -1 on failure.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,14 +17,11 @@
 #include "engine/data/TMXObjectGroup.h"
 #include "engine/data/TMXTileData.h"
 #include "engine/data/TMXTilesetInfo.h"
+#include "engine/platform/FileSystem.h"
 
 namespace vm {
 
 namespace {
-
-// All layers of one map together; keeps a hostile file from asking for
-// gigabytes through many layers of highly compressed data.
-constexpr uint64_t kMaxMapCells = uint64_t(1) << 22;
 
 std::string attribute(const char** attributes, const char* key) {
     if (!attributes) return {};
@@ -124,8 +122,17 @@ void TMXMapInfo::setTilesets(Array* tilesets) { assignRetained(tilesets_, tilese
 void TMXMapInfo::setObjectGroups(Array* groups) { assignRetained(objectGroups_, groups); }
 void TMXMapInfo::setProperties(Dictionary* properties) { assignRetained(properties_, properties); }
 
+// Files larger than a map may be are refused before they are read.
+bool fileTooLarge(const std::string& path) { return os::status(path).size > TMXMapInfo::kMaxFileSize; }
+
+std::string tooLargeText() { return "is larger than " + std::to_string(TMXMapInfo::kMaxFileSize >> 20) + " MiB"; }
+
 bool TMXMapInfo::initWithTMXFile(const std::string& name) {
     mapPath_ = FileUtils::shared()->resolvePath(name);
+    if (fileTooLarge(mapPath_)) {
+        error_ = "the map file " + tooLargeText();
+        return false;
+    }
     size_t size = 0;
     unsigned char* bytes = FileUtils::shared()->readFile(mapPath_, "rt", &size);
     if (!bytes || size == 0) {
@@ -189,6 +196,10 @@ bool TMXMapInfo::pathFor(const std::string& source, std::string& fullPath, std::
 }
 
 bool TMXMapInfo::parseFileInto(const std::string& path) {
+    if (fileTooLarge(path)) {
+        fail(tooLargeText());
+        return false;
+    }
     size_t size = 0;
     unsigned char* bytes = FileUtils::shared()->readFile(path, "rt", &size);
     if (!bytes || size == 0) {
@@ -237,6 +248,7 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         startLayer(attributes);
     } else if (std::strcmp(name, "objectgroup") == 0) {
         ++openObjectGroups_;
+        if (!roomForLayer()) return;
         auto* group = new TMXObjectGroup;
         group->name = attribute(attributes, "name");
         double x = 0, y = 0;
@@ -339,6 +351,7 @@ void TMXMapInfo::startTileset(const char** attributes) {
     tilesets_->append(tileset);
     tileset->release();
     tileset->name = attribute(attributes, "name");
+    if (tilesetFileDepth_ > 0) tileset->sourceFile = currentFile_;
     std::string what = "tileset " + quoted(tileset->name) + " ";
     if (pendingFirstGid_ != 0) {
         tileset->firstGid = pendingFirstGid_;
@@ -424,7 +437,14 @@ void TMXMapInfo::startTile(const char** attributes) {
     parent_ = ParentTile;
 }
 
+bool TMXMapInfo::roomForLayer() {
+    if (layers_->count() + objectGroups_->count() < kMaxLayers) return true;
+    fail("more than " + std::to_string(kMaxLayers) + " layers and object groups");
+    return false;
+}
+
 void TMXMapInfo::startLayer(const char** attributes) {
+    if (!roomForLayer()) return;
     auto* layer = new TMXLayerInfo;
     layers_->append(layer);
     layer->release();
@@ -497,6 +517,10 @@ void TMXMapInfo::startObject(const char** attributes) {
         fail("an <object> outside an object group");
         return;
     }
+    if (++objectCount_ > kMaxObjects) {
+        fail("more than " + std::to_string(kMaxObjects) + " objects");
+        return;
+    }
     auto* object = new Dictionary;
     group->getObjects()->append(object);
     object->release();
@@ -544,6 +568,10 @@ void TMXMapInfo::startPolygon(const char** attributes) {
         std::string pair = text.substr(start, end - start);
         start = end + 1;
         if (pair.empty()) continue;
+        if (++pointCount_ > kMaxPolygonPoints) {
+            fail("more than " + std::to_string(kMaxPolygonPoints) + " polygon points");
+            break;
+        }
         auto* point = new Dictionary;
         size_t comma = pair.find(',');
         std::string first = pair.substr(0, comma);
@@ -652,6 +680,14 @@ void TMXMapInfo::checkTiles() {
         const uint32_t width = uint32_t(layer->size.width);
         for (uint32_t i = 0; i < layer->cellCount(); ++i) {
             uint32_t gid = layer->tiles[i] & TMXTilesetInfo::kGidMask;
+            if (gid == 0 && layer->tiles[i] != 0) {
+                // Tiled never flips an empty cell: the number was lost.
+                char raw[16];
+                std::snprintf(raw, sizeof raw, "0x%08X", layer->tiles[i]);
+                fail("layer " + quoted(layer->name) + ": cell (" + std::to_string(i % width) + ", " +
+                     std::to_string(i / width) + ") holds " + raw + ", flip flags without a tile number");
+                return;
+            }
             if (gid == 0) continue;
             TMXTilesetInfo* owner = nullptr;
             for (Object* t : *tilesets_) {

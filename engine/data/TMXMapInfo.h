@@ -39,8 +39,22 @@ public:
     enum Parent : int32_t { ParentNone = 0, ParentMap, ParentLayer, ParentObjectGroup, ParentObject, ParentTile };
     enum DataFlags : int32_t { DataNone = 1, DataBase64 = 2, DataGzip = 4, DataZlib = 8 };
 
+    // Bounds on what a map may ask for, so a hostile file is refused
+    // before it costs more than a moment and some tens of MiB. The game's
+    // levels are a few KiB with five layers of under 2000 cells and a few
+    // dozen objects; each bound leaves room for maps a hundred times
+    // larger. A drawn cell costs about 120 bytes (its quad, index and
+    // order), so 2^18 cells over all layers stay near 30 MiB; a map file of
+    // 4 MiB holds that many cells in CSV four times over; 256 layers and
+    // 8192 objects (about 5 KiB each once read) and 65536 polygon points
+    // keep a frame's batches and the object dictionaries small.
     static constexpr uint32_t kMaxMapSide = 4096;     // tiles
-    static constexpr uint32_t kMaxLayerCells = 1u << 20;
+    static constexpr uint32_t kMaxLayerCells = 1u << 18;
+    static constexpr uint64_t kMaxMapCells = uint64_t(1) << 18;  // all layers together
+    static constexpr uint64_t kMaxFileSize = uint64_t(4) << 20;  // a map or a tileset file
+    static constexpr uint32_t kMaxLayers = 256;                  // tile layers and object groups
+    static constexpr uint32_t kMaxObjects = 8192;
+    static constexpr uint32_t kMaxPolygonPoints = 65536;  // all polygons together
     static constexpr uint32_t kMaxTileSide = 4096;    // pixels
     // Object coordinates, in pixels: the largest map is kMaxMapSide tiles
     // of kMaxTileSide pixels.
@@ -109,6 +123,8 @@ private:
     void addProperty(const char** attributes);
     void endData();
     void checkTiles();
+    // False (and the read failed) when the map has all the layers it may.
+    bool roomForLayer();
 
     int32_t orientation_ = Orthogonal;
     Size mapSize_;
@@ -147,6 +163,8 @@ private:
     int openObjectGroups_ = 0;
     int openObjects_ = 0;
     bool dataOpen_ = false;
+    uint32_t objectCount_ = 0;
+    uint32_t pointCount_ = 0;
 };
 
 }  // namespace vm

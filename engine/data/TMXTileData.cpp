@@ -146,9 +146,17 @@ bool TMXTileData::finishBase64(const std::string& text, uint32_t cells, std::vec
     }
     const uint64_t needed = uint64_t(cells) * 4;
     if (compression_ == Compression::Zlib || compression_ == Compression::Gzip) {
+        // Inflated only as far as the layer needs: a small stream may
+        // inflate to gigabytes.
         unsigned char* inflated = nullptr;
-        length = inflateBytes(decoded.get(), length, &inflated, unsigned(needed));
+        bool tooLarge = false;
+        length = inflateBytes(decoded.get(), length, &inflated, unsigned(needed), needed, &tooLarge);
         decoded.reset(inflated);
+        if (tooLarge) {
+            problem = "tile data holds more than the " + std::to_string(needed) + " bytes " + std::to_string(cells) +
+                      " tiles need";
+            return false;
+        }
         if (!decoded) {
             problem = "compressed tile data cannot be inflated";
             return false;

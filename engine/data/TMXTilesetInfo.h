@@ -29,6 +29,9 @@ public:
     uint32_t spacing = 0;
     uint32_t margin = 0;
     std::string imagePath;
+    // The tileset file as the map names it ("sets/cave.tsx"); empty for a
+    // tileset written inside the map. Messages about its image name it.
+    std::string sourceFile;
     // Pixel size of the loaded image; set by the tile layer, not the file.
     Size imageSize;
     // "tilecount" of the file, 0 when it does not say.

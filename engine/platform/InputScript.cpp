@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -35,6 +36,25 @@ bool parseNumber(const std::string& text, long maximum, long& value) {
     return value <= maximum;
 }
 
+// A word of the script as a message shows it: printable ASCII kept, other
+// bytes as \xNN, cut short, so binary junk never reaches the terminal raw.
+std::string shown(const std::string& word) {
+    constexpr size_t kMostShown = 24;
+    std::string out;
+    for (size_t i = 0; i < word.size() && i < kMostShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    if (word.size() > kMostShown) out += "...";
+    return out;
+}
+
 }  // namespace
 
 int32_t InputScript::keyCodeForName(const std::string& name) {
@@ -66,11 +86,11 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
             return false;
         };
         if (!(words >> action >> keyName)) return fail("expected 'FRAME press|down|up KEY'");
-        if (words >> extra) return fail("unexpected '" + extra + "'");
+        if (words >> extra) return fail("unexpected '" + shown(extra) + "'");
         long frame = 0;
-        if (!parseNumber(frameText, 100000000, frame)) return fail("bad frame number '" + frameText + "'");
+        if (!parseNumber(frameText, 100000000, frame)) return fail("bad frame number '" + shown(frameText) + "'");
         int32_t code = keyCodeForName(keyName);
-        if (code < 0) return fail("unknown key '" + keyName + "'");
+        if (code < 0) return fail("unknown key '" + shown(keyName) + "'");
         action = lowered(action);
         auto at = static_cast<uint32_t>(frame);
         if (action == "press") {
@@ -79,7 +99,7 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
         } else if (action == "down" || action == "up") {
             events.push_back({at, code, action == "down"});
         } else {
-            return fail("unknown action '" + action + "'");
+            return fail("unknown action '" + shown(action) + "'");
         }
     }
     std::stable_sort(events.begin(), events.end(),
@@ -90,9 +110,18 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
 
 bool InputScript::load(const std::string& path, InputScript& script, std::string& error) {
     // A folder opens as a stream too and reads as nothing: only a file will do.
+    if (os::status(path).size > kMaxFileSize) {
+        error = path + ": is larger than " + std::to_string(kMaxFileSize >> 20) + " MiB, too large for an input script";
+        return false;
+    }
     std::string text;
     if (!os::readAll(path, text)) {
         error = path + ": cannot be read";
+        return false;
+    }
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) {
+        error = path + ": is not a text file (byte " + std::to_string(zero) + " is zero)";
         return false;
     }
     if (!parse(text, script, error)) {

@@ -18,6 +18,11 @@ namespace vm {
 // Backspace, Shift, F1..F12, a letter or a digit) or decimal key codes.
 class InputScript {
 public:
+    // A line per key event, about 20 bytes: 16 MiB is hours of frames with
+    // an event on every one. Larger files, and files with a zero byte (not
+    // text), are refused by load.
+    static constexpr uint64_t kMaxFileSize = uint64_t(16) << 20;
+
     struct Event {
         uint32_t frame;
         int32_t keyCode;

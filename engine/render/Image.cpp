@@ -92,7 +92,9 @@ bool Image::initWithImageFile(const std::string& name, ImageFormat format) {
     clear();
     FileUtils* files = FileUtils::shared();
     size_t size = 0;
-    unsigned char* bytes = files->readFile(files->resolvePath(name), "rb", &size);
+    const std::string path = files->resolvePath(name);
+    if (os::status(path).size > kMaxFileSize) return false;
+    unsigned char* bytes = files->readFile(path, "rb", &size);
     bool ok = bytes && size > 0 && initWithImageData(bytes, int64_t(size), format, 0, 0, 8);
     delete[] bytes;
     return ok;
@@ -101,16 +103,20 @@ bool Image::initWithImageFile(const std::string& name, ImageFormat format) {
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath, ImageFormat format) {
     clear();
     // Plain stdio rather than FileUtils: the shared file access keeps a
-    // path cache that only the main thread may touch.
+    // path cache that only the main thread may touch. Regular files only:
+    // a pipe would block the open, a device such as /dev/zero never end.
+    const os::Status info = os::status(fullPath);
+    if (info.kind != os::Kind::File || info.size > kMaxFileSize) return false;
     FILE* file = os::open(fullPath, "rb");
     if (!file) return false;
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    while (bytes.size() <= kMaxFileSize && (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + count);
     bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    if (readError || bytes.empty()) return false;
+    if (readError || bytes.empty() || bytes.size() > kMaxFileSize) return false;
     return initWithImageData(bytes.data(), int64_t(bytes.size()), format, 0, 0, 8);
 }
 

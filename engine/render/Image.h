@@ -29,11 +29,19 @@ enum class ImageFormat : int32_t {
 //
 // Every decoder rejects malformed input by returning false, and refuses
 // images larger than kMaxSide on a side or kMaxPixels in total, so hostile
-// files cannot make it allocate without bound.
+// files cannot make it allocate without bound. Files are read only when
+// they are regular files of at most kMaxFileSize bytes.
 class Image : public Object {
 public:
     static constexpr uint32_t kMaxSide = 16384;
-    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+    // 4096 x 4096: 64 MiB decoded, the largest texture every OpenGL 2
+    // driver of the last decade takes; the game's pictures are a few
+    // hundred pixels on a side.
+    static constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
+    // A picture within kMaxPixels needs no more in any format read here
+    // (PNG and the others compress; an uncompressed TIFF of the largest
+    // picture is 64 MiB).
+    static constexpr uint64_t kMaxFileSize = uint64_t(64) << 20;
 
     Image() = default;
     ~Image() override;

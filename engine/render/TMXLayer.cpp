@@ -101,8 +101,12 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
     if (tileset) {
         texture = tilesetTexture(*tileset);
         if (!texture) {
-            reportLoadError(mapPath, "layer \"%s\": tileset image \"%s\" cannot be loaded", layerInfo->name.c_str(),
-                            tileset->imagePath.c_str());
+            // Named with the tileset that names it: that is the file to mend.
+            const std::string owner = "tileset \"" + tileset->name + "\"" +
+                                      (tileset->sourceFile.empty() ? "" : " (" + tileset->sourceFile + ")");
+            const bool missing = !FileUtils::shared()->fileExists(tileset->imagePath);
+            reportLoadError(mapPath, "layer \"%s\": the image \"%s\" of %s %s", layerInfo->name.c_str(),
+                            tileset->imagePath.c_str(), owner.c_str(), missing ? "is missing" : "cannot be loaded");
             return false;
         }
     } else {

@@ -30,7 +30,8 @@ std::vector<Key> events(const std::string& moves) {
 }
 
 constexpr int32_t kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kSpace = 32, kReturn = 13;
-constexpr uint32_t kCard = MoveTimings::kCard, kWalk = MoveTimings::kWalk, kDrag = MoveTimings::kDrag;
+const uint32_t kCard = uint32_t(MoveTimings::card()), kWalk = uint32_t(MoveTimings::walk()),
+               kDrag = uint32_t(MoveTimings::drag());
 
 }  // namespace
 

@@ -105,6 +105,36 @@ TEST(InflateBytes, AnAbsurdHintDoesNotAllocateIt) {
     EXPECT_EQ(got.bytes, plain);
 }
 
+TEST(InflateBytes, StopsAtTheLargestSizeAskedFor) {
+    // 64 MiB of zeros in about 64 KiB: a bomb when nothing stops it.
+    const std::string bomb = zlibCompress(std::string(64 << 20, '\0'));
+    const std::string plain = tileBytes(90);
+    const struct {
+        const char* what;
+        std::string data;
+        uint64_t maxSize;
+        bool ok, tooLarge;
+    } cases[] = {
+        {"bomb", bomb, 360, false, true},
+        {"one byte over", zlibCompress(plain), plain.size() - 1, false, true},
+        {"exactly the size", zlibCompress(plain), plain.size(), true, false},
+        {"damaged within the size", zlibCompress(plain).substr(0, 20), plain.size(), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned char* out = nullptr;
+        bool tooLarge = !c.tooLarge;
+        const unsigned n = inflateBytes(reinterpret_cast<const unsigned char*>(c.data.data()), unsigned(c.data.size()),
+                                        &out, 360, c.maxSize, &tooLarge);
+        EXPECT_EQ(out != nullptr, c.ok);
+        EXPECT_EQ(tooLarge, c.tooLarge);
+        if (c.ok) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), plain);
+        }
+        delete[] out;
+    }
+}
+
 TEST(InflateBytes, EmptyStreamSucceedsWithNoBytes) {
     const Inflated got = inflateString(zlibCompress(""), 16);
     EXPECT_TRUE(got.ok);

@@ -13,6 +13,7 @@
 #include "engine/data/TMXObjectGroup.h"
 #include "engine/data/TMXTilesetInfo.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/CompressBytes.h"
 #include "tests/support/TmxBuilder.h"
 
 using namespace vm;
@@ -324,6 +325,57 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
         EXPECT_EQ(err.rfind(scratch.path() + "maps/bad.tmx: ", 0), 0u) << err;
         EXPECT_NE(err.find(c.problem), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(TMXMapInfoTest, RefusesMapsBeyondItsBoundsBeforeTheyCostMuch) {
+    const std::string good = caveMap().xml();
+    auto beforeEnd = [&](const std::string& part) {
+        std::string xml = good;
+        return xml.insert(xml.rfind("</map>"), part);
+    };
+    auto repeated = [](const std::string& part, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    // A few KiB of zlib that inflate to 16 MiB, in place of the first
+    // compressed layer's data: inflated only as far as the layer needs.
+    std::string bomb = good;
+    const size_t dataAt = bomb.find("compression=\"zlib\">\n   ") + 22;
+    bomb.replace(dataAt, bomb.find('\n', dataAt) - dataAt, base64Encode(zlibCompress(std::string(16 << 20, '\0'))));
+    TmxMap flagsAlone = caveMap();
+    flagsAlone.layers[1].at(3, 2) = TMXTilesetInfo::kFlipVertical;
+
+    const struct {
+        const char* what;
+        std::string xml;
+        std::string problem;
+    } cases[] = {
+        {"map file larger than 4 MiB", beforeEnd("<!--" + std::string(TMXMapInfo::kMaxFileSize, '-') + "-->"),
+         "the map file is larger than 4 MiB"},
+        {"257 layers and groups", beforeEnd(repeated("<objectgroup name=\"g\"/>", TMXMapInfo::kMaxLayers)),
+         "more than 256 layers and object groups"},
+        {"8193 objects", beforeEnd("<objectgroup name=\"many\">" + repeated("<object/>", TMXMapInfo::kMaxObjects) +
+                                   "</objectgroup>"),
+         "more than 8192 objects"},
+        {"65537 polygon points",
+         beforeEnd("<objectgroup name=\"p\"><object><polygon points=\"" +
+                   repeated("1,1 ", TMXMapInfo::kMaxPolygonPoints + 1) + "\"/></object></objectgroup>"),
+         "more than 65536 polygon points"},
+        {"zlib bomb", bomb, "layer \"Objects\": tile data holds more than the 360 bytes 90 tiles need"},
+        {"flip flags without a tile", flagsAlone.xml(),
+         "layer \"Objects\": cell (3, 2) holds 0x40000000, flip flags without a tile number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch.write("maps/bad.tmx", c.xml);
+        scratch.write("maps/sets/items.tsx", caveMap().tilesets[1].tsxXml());
+        testing::internal::CaptureStderr();
+        TMXMapInfo* info = TMXMapInfo::makeFromFile("maps/bad.tmx");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(info, nullptr);
+        EXPECT_EQ(err, scratch.path() + "maps/bad.tmx: " + c.problem + "\n");
     }
 }
 

@@ -128,6 +128,50 @@ TEST(ContentCheck, AFrameMissingFromASheetIsNamed) {
         << run.output;
 }
 
+TEST(ContentCheck, HostileTilesetsAreRefusedWithoutBlockingOrLeavingTheContentFolders) {
+    // A pipe would block the check before any window opened; an image path
+    // leaving the content folders is refused as the level loader refuses it.
+    struct Case {
+        const char* name;
+        const char* pipe;          // made a pipe, or null
+        const char* imageSource;   // cave.tsx's image source, or null
+        std::string expected;      // part of the message, after SHARE is put in
+    };
+    const Case cases[] = {
+        {"pipe in place of the tileset", "cave.tsx", nullptr, "\"cave.tsx\" is damaged: it is not a regular file"},
+        {"pipe in place of its image", "cave.png", nullptr, "\"cave.png\" is damaged: it is not a regular file"},
+        {"image outside the content folders", nullptr, "../../../../etc/passwd",
+         "\"cave.tsx\" is damaged: \"../../../../etc/passwd\" is not a file inside the game's content folders"},
+        {"a device as its image", nullptr, "/dev/zero",
+         "\"cave.tsx\" is damaged: \"/dev/zero\" is not a file inside the game's content folders"},
+        {"image missing beside the tileset", nullptr, "lost.png",
+         "\"lost.png\" is missing: SHARE/cave.tsx names it, and there is no SHARE/lost.png."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledTree tree;
+        if (c.pipe) {
+            std::remove((tree.share + c.pipe).c_str());
+            ASSERT_EQ(mkfifo((tree.share + c.pipe).c_str(), 0644), 0);
+        }
+        if (c.imageSource) {
+            std::string tileset = readAll(tree.share + "cave.tsx");
+            const size_t at = tileset.find("source=\"cave.png\"");
+            ASSERT_NE(at, std::string::npos);
+            tileset.replace(at, 17, std::string("source=\"") + c.imageSource + "\"");
+            writeAll(tree.share + "cave.tsx", tileset);
+        }
+        std::string expected = c.expected;
+        for (size_t at = expected.find("SHARE/"); at != std::string::npos; at = expected.find("SHARE/"))
+            expected.replace(at, 6, tree.share);
+        GameOutput run = tree.run("--frames 5");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(count(run.output, "Murkhollow cannot start"), 1) << run.output;
+        EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Ready for OpenGL"), std::string::npos) << "no window was opened";
+    }
+}
+
 TEST(ContentCheck, AFolderWithoutContentNamesTheFirstFileAndCountsTheRest) {
     InstalledTree tree;
     for (const char* file : kContentFiles) std::remove((tree.share + file).c_str());

@@ -77,6 +77,16 @@ TEST(GameRun, BadCommandLinesFailWithAClearMessage) {
     std::remove(bad.c_str());
 }
 
+TEST(GameRun, ATraceThatCannotBeWrittenFailsTheRunWithOneMessage) {
+    // /dev/full opens, then refuses every line.
+    GameResult run = runGame("--fixed-step --frames 20 --trace /dev/full");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string message =
+        "murkhollow: --trace /dev/full: cannot be written (No space left on device); the trace is incomplete";
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(message), run.output.rfind(message)) << "said once\n" << run.output;
+}
+
 TEST(GameRun, WithoutADisplayTheGameSaysSoUnlessAWindowlessDriverIsAskedFor) {
     {
         ScopedEnvironment noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr);

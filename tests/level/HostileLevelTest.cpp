@@ -4,13 +4,17 @@
 // through the game binary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/CompressBytes.h"
 #include "tests/support/GameBinary.h"
 #include "tests/support/TmxBuilder.h"
 
@@ -88,6 +92,9 @@ public:
                              game_.scratch().path() + "level'",
                          script);
     }
+
+    // The level's folder, for files beside the map.
+    std::string folder() const { return game_.scratch().path() + "level/"; }
 
 private:
     GameBinary game_{MURK_CONTENT_DIR_DEFAULT};
@@ -246,4 +253,66 @@ TEST(HostileLevel, ChainsOfThousandsOfPlatesRunToTheirEndInTheFrameTheyStart) {
         << run.output;
     EXPECT_EQ(run.lines("tile LowerObjects").size(), size_t(kPlates));
     EXPECT_EQ(linesWith(run.output, "murkhollow: level 1:").size(), 0u) << run.output;
+}
+
+TEST(HostileLevel, LevelsBeyondWhatTheLoaderTakesAreRefusedWithOneLineBeforeTheyCostMuch) {
+    auto repeated = [](const std::string& part, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    const std::string good = room().xml();
+    auto beforeEnd = [&](const std::string& part) { return replaced(good, "</map>", part + "</map>"); };
+    struct Case {
+        const char* what;
+        std::function<std::string()> xml;
+        std::string message;
+        std::function<void(const std::string& folder)> prepare;
+    };
+    const Case cases[] = {
+        {"a map file of more than 4 MiB", [&] { return beforeEnd("<!--" + std::string(4 << 20, '-') + "-->"); },
+         "1.tmx: the map file is larger than 4 MiB", nullptr},
+        {"5000 extra layers", [&] { return beforeEnd(repeated("<objectgroup name=\"extra\"/>", 5000)); },
+         "1.tmx: more than 256 layers and object groups", nullptr},
+        {"200,000 objects",
+         [&] { return beforeEnd("<objectgroup name=\"many\">" + repeated("<object/>", 200000) + "</objectgroup>"); },
+         "1.tmx: more than 8192 objects", nullptr},
+        {"a zlib bomb as the floor",
+         [&] {
+             std::string xml = good;
+             const size_t at = xml.find("compression=\"zlib\">\n   ") + 22;
+             return xml.replace(at, xml.find('\n', at) - at,
+                                vm::test::base64Encode(vm::test::zlibCompress(std::string(64 << 20, '\0'))));
+         },
+         "1.tmx: layer \"Floor\": tile data holds more than the 324 bytes 81 tiles need", nullptr},
+        {"a GID of flip flags alone",
+         [] {
+             TmxMap map = room();
+             layer(map, "Objects").at(4, 4) = 0x80000000u;
+             return map.xml();
+         },
+         "1.tmx: layer \"Objects\": cell (4, 4) holds 0x80000000, flip flags without a tile number", nullptr},
+        {"a tileset image that is a device",
+         [] { return replaced(room().xml(), "source=\"cave.tsx\"", "source=\"zero.tsx\""); },
+         "1.tmx: tileset file \"zero.tsx\": \"/dev/zero\" is not a file inside the game's content folders",
+         [](const std::string& folder) {
+             std::ofstream(folder + "zero.tsx")
+                 << replaced(contentFile("cave.tsx"), "source=\"cave.png\"", "source=\"/dev/zero\"");
+         }},
+        {"a tileset file that is a pipe",
+         [] { return replaced(room().xml(), "source=\"cave.tsx\"", "source=\"pipe.tsx\""); },
+         "1.tmx: tileset file \"pipe.tsx\": cannot be read",
+         [](const std::string& folder) { mkfifo((folder + "pipe.tsx").c_str(), 0644); }},
+    };
+    const Player player;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((player.folder() + "pipe.tsx").c_str());
+        player.play(room().xml(), "", 1);  // makes the folder
+        if (c.prepare) c.prepare(player.folder());
+        const GameRun run = player.play(c.xml(), "", 30);
+        EXPECT_EQ(run.exitCode, 1) << run.output.substr(0, 2000);
+        EXPECT_EQ(linesWith(run.output, c.message).size(), 1u) << run.output.substr(0, 2000);
+        EXPECT_EQ(run.frameOf("screen Cave 1"), -1) << run.trace();
+    }
 }

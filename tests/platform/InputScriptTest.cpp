@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "engine/platform/InputScript.h"
 
@@ -45,6 +50,35 @@ TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
         EXPECT_FALSE(InputScript::parse(text, script, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
+}
+
+TEST(InputScript, BinaryJunkIsRefusedWithoutItsRawBytes) {
+    const std::string folder = ::testing::TempDir() + "input-script-" + std::to_string(getpid()) + "/";
+    mkdir(folder.c_str(), 0755);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"zero bytes", std::string("10 press Left\n\x7f" "ELF\x02\x01\x00\x00junk", 26),
+         "is not a text file (byte 20 is zero)"},
+        {"control and high bytes", "10 pr\x1b[2Jess\xff Left\n", "line 1: unknown action 'pr\\x1b[2jess\\xff'"},
+        {"a long word", "10 press " + std::string(100, 'k') + "\n", "line 1: unknown key '" + std::string(24, 'k') + "...'"},
+        {"larger than a script can be", std::string(InputScript::kMaxFileSize + 1, '#'),
+         "is larger than 16 MiB, too large for an input script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + "script.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(InputScript::load(path, script, error));
+        EXPECT_EQ(error, path + ": " + c.message);
+        for (char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << int(static_cast<unsigned char>(ch));
+        std::remove(path.c_str());
+    }
+    rmdir(folder.c_str());
 }
 
 TEST(InputScript, MissingFilesAndFoldersCannotBeRead) {

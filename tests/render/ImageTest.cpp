@@ -4,12 +4,15 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/render/Image.h"
 #include "engine/render/ImageDecoders.h"
 #include "tests/support/ImageEncoding.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace vm;
 using vm::test::Bytes;
@@ -323,5 +326,31 @@ TEST(ImageMalformed, EveryDecoderFailsCleanly) {
     EXPECT_FALSE(image->initWithImageData(nullptr, 10, ImageFormat::PNG));
     EXPECT_FALSE(image->initWithImageData(png.data(), 0, ImageFormat::PNG));
     EXPECT_FALSE(image->initWithImageData(png.data(), -5, ImageFormat::PNG));
+    image->release();
+}
+
+TEST(ImageFile, OnlyRegularFilesOfBoundedSizeAreOpened) {
+    // A pipe would block the open for good and a device never end; a file
+    // larger than any picture within the pixel bound is not read at all.
+    vm::test::ScratchFolder scratch;
+    ASSERT_EQ(mkfifo((scratch.path() + "pipe.png").c_str(), 0644), 0);
+    vm::test::PngPicture picture;
+    picture.width = picture.height = 2;
+    picture.colorType = PNG_COLOR_TYPE_RGBA;
+    picture.rows = Bytes(16, 200);
+    const Bytes png = vm::test::encodePng(picture);
+    std::string padded(png.begin(), png.end());
+    padded.resize(Image::kMaxFileSize + 1, '\0');
+    scratch.write("large.png", padded);
+    scratch.write("small.png", std::string(png.begin(), png.end()));
+    for (const std::string& path : {scratch.path() + "pipe.png", std::string("/dev/zero"), scratch.path() + "large.png"}) {
+        SCOPED_TRACE(path);
+        auto* image = new Image();
+        EXPECT_FALSE(image->initWithImageFileThreadSafe(path));
+        EXPECT_FALSE(image->initWithImageFile(path));
+        image->release();
+    }
+    auto* image = new Image();
+    EXPECT_TRUE(image->initWithImageFileThreadSafe(scratch.path() + "small.png"));
     image->release();
 }

@@ -382,16 +382,27 @@ TEST_F(TileMapTest, RefusesMapsItCannotDrawWithOneLineNamingTheMap) {
     mixed.layers[2].at(0, 0) = 9;  // the Objects layer now reaches both tilesets
     TmxMap noImage = levelMap();
     noImage.tilesets[0].image = "missing.png";
+    TmxMap damagedImage = levelMap();
+    damagedImage.tilesets[0].image = "broken/tiles.png";
+    scratch.write("broken/tiles.png", "\x89PNG not really");
+    // Named with the tileset file that names the image: the file to mend.
+    TmxMap noImageInFile = levelMap();
+    noImageInFile.tilesets[0].source = "sets/cave.tsx";
+    noImageInFile.tilesets[0].image = "gone.png";
+    scratch.write("sets/cave.tsx", noImageInFile.tilesets[0].tsxXml());
     TmxMap beyondImage = levelMap();
     beyondImage.tilesets[0].imageHeight = 64;  // claims 16 tiles; the image has 8
     beyondImage.layers[2].at(0, 0) = 12;
     struct Case {
         const char* what;
         TmxMap map;
-        const char* problem;
+        std::string problem;
     } cases[] = {
         {"layer mixing tilesets", mixed, "several tilesets"},
-        {"missing tileset image", noImage, "missing.png\" cannot be loaded"},
+        {"missing tileset image", noImage, "missing.png\" of tileset \"cave\" is missing"},
+        {"missing image of a tileset file", noImageInFile,
+         "the image \"" + scratch.path() + "sets/gone.png\" of tileset \"cave\" (sets/cave.tsx) is missing"},
+        {"damaged tileset image", damagedImage, "tiles.png\" of tileset \"cave\" cannot be loaded"},
         {"tile beyond the image", beyondImage, "does not have"},
     };
     for (const Case& c : cases) {

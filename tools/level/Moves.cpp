@@ -7,9 +7,26 @@
 #include <sstream>
 #include <vector>
 
+#include "game/level/rules/Rules.h"
 #include "kit/TextLines.h"
 
 namespace mlevel {
+
+namespace {
+
+// The rules measured once.
+const rules::StepFrames& measured() {
+    static const rules::StepFrames frames = rules::stepFrames();
+    return frames;
+}
+
+constexpr int kRoomToSpare = 2;
+
+}  // namespace
+
+int MoveTimings::walk() { return measured().walkByKey + kRoomToSpare; }
+int MoveTimings::drag() { return measured().dragByKey + kRoomToSpare; }
+int MoveTimings::card() { return measured().titleCard + kRoomToSpare; }
 
 namespace {
 
@@ -30,7 +47,7 @@ public:
 
     bool token(const std::string& word, size_t line, std::vector<std::string>& rest) {
         line_ = line;
-        if (word == "card") return wait(MoveTimings::kCard);
+        if (word == "card") return wait(MoveTimings::card());
         if (word == "wait") {
             if (rest.empty()) return fail("'wait' needs a number of frames, or seconds as '1.5s'");
             std::string amount = rest.front();
@@ -116,8 +133,8 @@ private:
         if (key == keys().end()) return fail("unknown move '" + word + "'");
         if (held_.count(move)) return fail(move + " is held; tap it after 'release " + move + "'");
         const int frames = !isDirection(move) ? MoveTimings::kButton
-                           : held_.count("A")  ? MoveTimings::kDrag
-                                               : MoveTimings::kWalk;
+                           : held_.count("A")  ? MoveTimings::drag()
+                                               : MoveTimings::walk();
         for (int i = 0; i < count; ++i) {
             out_ << frame_ << " press " << key->second << "  # " << move << "\n";
             wait(frames);

@@ -14,11 +14,12 @@ namespace mlevel {
 // and sets error to "SOURCE:LINE: problem".
 bool movesToInput(const std::string& text, const std::string& sourceName, std::string& script, std::string& error);
 
-// Frames at the game's fixed 60 per second.
+// Frames at the game's fixed 60 per second, as the level's rules time them,
+// each with two frames of room to spare.
 struct MoveTimings {
-    static constexpr int kWalk = 16;   // a 0.22 s walking step, with room to spare
-    static constexpr int kDrag = 32;   // a 0.5 s push or pull step
-    static constexpr int kCard = 153;  // the 2.5 s title card, which drops every key
+    static int walk();                 // a walking step started by a key
+    static int drag();                 // a push or pull step
+    static int card();                 // the title card, which drops every key
     static constexpr int kButton = 2;  // a tap of A, B, Start or Select
 };
 

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     line(first, "screen Cave " + std::to_string(level));
 
     LevelState state = rules::start(table, seed);
+    // Select (Backspace) undoes the player's steps, as in the game.
+    rules::UndoHistory history;
     LevelEvents events;
     bool over = false;
     uint32_t lastFrame = first;
@@ -113,10 +115,10 @@ int main(int argc, char** argv) {
     for (uint32_t frame = first; !over && frame <= limit; ++frame) {
         events.clear();
         for (const vm::InputScript::Event& e : script.eventsForFrame(frame))
-            rules::key(state, table, rules::KeyEvent{e.keyCode, e.pressed}, events);
+            rules::key(state, table, rules::KeyEvent{e.keyCode, e.pressed}, events, &history);
         // The level's screen comes up at the end of its first frame; its
         // countdowns start in the next.
-        if (frame > first && !(frames && frame == limit)) rules::advance(state, table, fixedstep::delta(frame), events);
+        if (frame > first && !(frames && frame == limit)) rules::advance(state, table, fixedstep::delta(frame), events, &history);
         bool restarted = false;
         for (const LevelEvent& e : events) {
             switch (e.kind) {

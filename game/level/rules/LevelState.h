@@ -56,6 +56,7 @@ struct LevelState {
     bool hurt = false;
     bool ended = false;
     bool restartDue = false;  // the level starts again once this frame is over
+    bool undoDue = false;     // Select came during a step: undo once it ends
 
     int32_t activeTimers = 0;
     std::vector<MonsterState> monsters;

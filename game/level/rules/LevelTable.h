@@ -67,6 +67,11 @@ public:
     const TileMeaning& meaning(uint32_t gid) const {
         return gid < meanings_.size() ? meanings_[gid] : none_;
     }
+    // Gives gid a meaning: for tables built in code rather than read.
+    void define(uint32_t gid, const TileMeaning& meaning) {
+        if (gid >= meanings_.size()) meanings_.resize(gid + 1);
+        meanings_[gid] = meaning;
+    }
     bool inside(int column, int row) const { return column >= 0 && row >= 0 && column < columns && row < rows; }
     size_t cell(int column, int row) const { return size_t(row) * size_t(columns) + size_t(column); }
 

@@ -12,8 +12,8 @@ using timeline::Actor;
 
 namespace rules {
 
-Stepper::Stepper(LevelState& state, const LevelTable& table, LevelEvents& out)
-    : s(state), t(table), events(out), chain(TriggerChain::budgetFor(table.triggers.links()), 32) {}
+Stepper::Stepper(LevelState& state, const LevelTable& table, LevelEvents& out, UndoHistory* undoHistory)
+    : s(state), t(table), events(out), history(undoHistory), chain(TriggerChain::budgetFor(table.triggers.links()), 32) {}
 
 Point* Stepper::positionOf(Actor actor, int32_t index) {
     if (actor == Actor::Player) return &s.position;
@@ -122,25 +122,42 @@ LevelState start(const LevelTable& table, unsigned seed) {
     return s;
 }
 
-void key(LevelState& state, const LevelTable& table, const KeyEvent& k, LevelEvents& events) {
-    Stepper(state, table, events).key(k);
+void key(LevelState& state, const LevelTable& table, const KeyEvent& k, LevelEvents& events, UndoHistory* history) {
+    Stepper(state, table, events, history).key(k);
 }
 
-void advance(LevelState& state, const LevelTable& table, float dt, LevelEvents& events) {
-    Stepper(state, table, events).frame(dt);
-    // The new screen of the level takes over after the frame.
-    if (state.restartDue) state = start(table, state.seed);
+void advance(LevelState& state, const LevelTable& table, float dt, LevelEvents& events, UndoHistory* history) {
+    Stepper stepper(state, table, events, history);
+    stepper.frame(dt);
+    // The new screen of the level takes over after the frame, with nothing
+    // to undo.
+    if (state.restartDue) {
+        state = start(table, state.seed);
+        if (history) history->entries.clear();
+        return;
+    }
+    if (state.undoDue && !state.moving && !state.blocked) stepper.undo();
 }
 
 void step(LevelState& state, const LevelTable& table, const std::vector<KeyEvent>& keys, float dt,
-          LevelEvents& events) {
-    for (const KeyEvent& k : keys) key(state, table, k, events);
-    advance(state, table, dt, events);
+          LevelEvents& events, UndoHistory* history) {
+    for (const KeyEvent& k : keys) key(state, table, k, events, history);
+    advance(state, table, dt, events, history);
+}
+
+size_t UndoHistory::bytes() const {
+    size_t total = entries.capacity() * sizeof(Entry);
+    for (const Entry& e : entries) {
+        const LevelState& s = e.state;
+        total += e.writes.capacity() * sizeof(TileWrite) + s.monsters.capacity() * sizeof(MonsterState) +
+                 s.keysDown.capacity() * sizeof(s.keysDown[0]) + s.countdowns.bytes();
+    }
+    return total;
 }
 
 bool isDeciding(const LevelState& s) {
     return !s.blocked && !s.paused && !s.moving && !s.dragging && !s.objectMoving && s.keysDown.empty() &&
-           !s.restartDue;
+           !s.restartDue && !s.undoDue;
 }
 
 Point playerTile(const LevelState& state, const LevelTable& table) {
@@ -156,7 +173,7 @@ bool LevelState::operator==(const LevelState& o) const {
            pushing == o.pushing && objectMoving == o.objectMoving && draggedGid == o.draggedGid &&
            targetTile == o.targetTile && objectFromTile == o.objectFromTile && objectToTile == o.objectToTile &&
            leavingTile == o.leavingTile && blocked == o.blocked && titleCard == o.titleCard && paused == o.paused &&
-           menuIndex == o.menuIndex && hurt == o.hurt && ended == o.ended && restartDue == o.restartDue &&
+           menuIndex == o.menuIndex && hurt == o.hurt && ended == o.ended && restartDue == o.restartDue && undoDue == o.undoDue &&
            activeTimers == o.activeTimers && monsters == o.monsters && random == o.random &&
            countdowns == o.countdowns && shownRoom == o.shownRoom && keysDown == o.keysDown &&
            buttonState == o.buttonState;
@@ -177,7 +194,7 @@ uint64_t LevelState::hash() const {
     mix(uint64_t(upHeld) | uint64_t(downHeld) << 1 | uint64_t(leftHeld) << 2 | uint64_t(rightHeld) << 3 |
         uint64_t(moving) << 4 | uint64_t(dragging) << 5 | uint64_t(pushing) << 6 | uint64_t(objectMoving) << 7 |
         uint64_t(blocked) << 8 | uint64_t(titleCard) << 9 | uint64_t(paused) << 10 | uint64_t(hurt) << 11 |
-        uint64_t(ended) << 12 | uint64_t(restartDue) << 13 | uint64_t(facing) << 16 | uint64_t(walkFrame) << 20 |
+        uint64_t(ended) << 12 | uint64_t(restartDue) << 13 | uint64_t(undoDue) << 14 | uint64_t(facing) << 16 | uint64_t(walkFrame) << 20 |
         uint64_t(uint32_t(keyCount)) << 24 | uint64_t(uint32_t(activeTimers)) << 40 |
         uint64_t(uint32_t(menuIndex)) << 56);
     mix(draggedGid);

@@ -30,16 +30,38 @@ constexpr float kWalkSeconds = 0.22f;
 constexpr float kDragSeconds = 0.5f;
 constexpr float kTitleCardSeconds = 2.5f;
 
+// The player's finished steps that Select can undo: for each, the level as
+// the step began (without its tile layers), and the tiles written since, so a
+// long history costs the changes, not copies of the map.
+struct UndoHistory {
+    struct TileWrite {
+        uint8_t layer;  // 1 Objects, 2 LowerObjects
+        uint32_t cell;
+        uint32_t before;
+    };
+    struct Entry {
+        LevelState state;
+        std::vector<TileWrite> writes;
+    };
+    std::vector<Entry> entries;
+    // Bytes held, for the benchmarks.
+    size_t bytes() const;
+};
+
 // The level as it is built: the title card showing, monsters with a walk
 // already on their way, the generator seeded with seed.
 LevelState start(const LevelTable& table, unsigned seed);
-// One key event, handled at once (between frames).
-void key(LevelState& state, const LevelTable& table, const KeyEvent& key, LevelEvents& events);
+// One key event, handled at once (between frames). With a history, each
+// step the player begins is recorded and Select undoes the last; without
+// one Select does nothing.
+void key(LevelState& state, const LevelTable& table, const KeyEvent& key, LevelEvents& events,
+         UndoHistory* history = nullptr);
 // One frame of dt seconds.
-void advance(LevelState& state, const LevelTable& table, float dt, LevelEvents& events);
+void advance(LevelState& state, const LevelTable& table, float dt, LevelEvents& events,
+             UndoHistory* history = nullptr);
 // The frame's keys, then the frame.
 void step(LevelState& state, const LevelTable& table, const std::vector<KeyEvent>& keys, float dt,
-          LevelEvents& events);
+          LevelEvents& events, UndoHistory* history = nullptr);
 
 // The player stands still and decides: playing, no step or drag under way,
 // no key held.

@@ -17,7 +17,7 @@ enum Call : uint8_t {
 
 class Stepper : public timeline::Host {
 public:
-    Stepper(LevelState& state, const LevelTable& table, LevelEvents& events);
+    Stepper(LevelState& state, const LevelTable& table, LevelEvents& events, UndoHistory* history = nullptr);
 
     // timeline::Host
     vm::Point* positionOf(timeline::Actor actor, int32_t index) override;
@@ -81,6 +81,15 @@ public:
     void setTile(int layer, uint32_t gid, const vm::Point& tile);
     void removeTile(int layer, const vm::Point& tile);
     void setKeys(int32_t count);
+    void noteWrite(int layer, size_t cell, uint32_t before) {
+        if (history && !history->entries.empty())
+            history->entries.back().writes.push_back({uint8_t(layer), uint32_t(cell), before});
+    }
+
+    // Undo.
+    void recordStepStart();
+    void commitStepStart();
+    void undo();
 
     void emit(LevelEvent::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, uint32_t gid = 0) {
         events.push_back(LevelEvent{kind, a, b, c, gid});
@@ -93,6 +102,10 @@ public:
     LevelState& s;
     const LevelTable& t;
     LevelEvents& events;
+    UndoHistory* history;
+    // The level as the step now beginning found it, kept once it begins.
+    UndoHistory::Entry pending;
+    bool pendingTaken = false;
     TriggerChain chain;
     vm::Point dummy;
 };

@@ -1,5 +1,7 @@
 // The player's buttons, the step routine with its blocking rules, dragging
 // blocks, and the pause menu.
+#include <algorithm>
+
 #include "engine/platform/input/VirtualKeys.h"
 #include "game/level/rules/Stepper.h"
 
@@ -129,6 +131,7 @@ bool Stepper::stepRoutine() {
     bool any = false;
     const Direction direction = heldDirection(any);
     if (!any) return false;
+    recordStepStart();
     const Point target = offsetPosition(s.position, t.geometry.tileSize, direction);
     if (!s.dragging && s.facing != direction) s.facing = direction;
     s.targetTile = tileOf(target);
@@ -137,6 +140,7 @@ bool Stepper::stepRoutine() {
         showStanding();
         return false;
     }
+    commitStepStart();
     emit(LevelEvent::Step, int(s.targetTile.x), int(s.targetTile.y), 0);
     walkTo(target, kWalkSeconds);
     return true;
@@ -159,6 +163,7 @@ bool Stepper::dragStep(Direction direction, const Point& target) {
     s.objectToTile = offsetTile(grabbed, 1, direction);
     if (!s.pushing && !canEnterTile(s.objectToTile, true)) return false;
 
+    commitStepStart();
     s.objectMoving = true;
     add(Actor::DraggedBlock, 0,
         clip::together(clip::moveTo(kDragSeconds, Point()),
@@ -193,7 +198,7 @@ void Stepper::finishStep() {
     }
     s.objectMoving = false;
     s.moving = false;
-    if (s.upHeld || s.downHeld || s.leftHeld || s.rightHeld) s.moving = tryStep();
+    if ((s.upHeld || s.downHeld || s.leftHeld || s.rightHeld) && !s.undoDue) s.moving = tryStep();
     showStanding();
 }
 
@@ -243,7 +248,82 @@ void Stepper::onButtonB(bool pressed) {
     confirmMenuItem();
 }
 
-void Stepper::onSelect(bool pressed) { (void)pressed; }
+void Stepper::onSelect(bool pressed) {
+    if (!pressed || s.paused || !history) return;
+    // A step under way ends first.
+    if (s.moving) {
+        s.undoDue = true;
+        return;
+    }
+    undo();
+}
+
+void Stepper::recordStepStart() {
+    pendingTaken = false;
+    if (!history) return;
+    // The tile layers stay out of the copy: the writes since record them.
+    std::vector<uint32_t> objects = std::move(s.objects), lower = std::move(s.lower);
+    pending.state = s;
+    pending.writes.clear();
+    s.objects = std::move(objects);
+    s.lower = std::move(lower);
+    pendingTaken = true;
+}
+
+void Stepper::commitStepStart() {
+    if (!pendingTaken) return;
+    history->entries.push_back(std::move(pending));
+    pending = UndoHistory::Entry();
+    pendingTaken = false;
+}
+
+void Stepper::undo() {
+    s.undoDue = false;
+    if (!history || history->entries.empty()) return;
+    UndoHistory::Entry entry = std::move(history->entries.back());
+    history->entries.pop_back();
+
+    LevelState restored = std::move(entry.state);
+    restored.objects = s.objects;
+    restored.lower = s.lower;
+    std::vector<std::pair<uint32_t, uint32_t>> cells;  // (layer, cell)
+    for (auto w = entry.writes.rbegin(); w != entry.writes.rend(); ++w) {
+        (w->layer == 1 ? restored.objects : restored.lower)[w->cell] = w->before;
+        cells.emplace_back(w->layer, w->cell);
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    // Keys held are the keyboard's, not the level's.
+    restored.keysDown = s.keysDown;
+    restored.buttonState = s.buttonState;
+    restored.frame = s.frame;
+    restored.upHeld = restored.downHeld = restored.leftHeld = restored.rightHeld = false;
+    restored.moving = restored.objectMoving = restored.pushing = restored.dragging = false;
+    restored.undoDue = false;
+    restored.countdowns.settle();
+
+    emit(LevelEvent::Undo, int32_t(history->entries.size()));
+    sound(LevelEvent::CursorBack);
+    for (const auto& [layer, cell] : cells) {
+        const std::vector<uint32_t>& before = layer == 1 ? s.objects : s.lower;
+        const std::vector<uint32_t>& after = layer == 1 ? restored.objects : restored.lower;
+        if (before[cell] == after[cell]) continue;
+        emit(LevelEvent::Tile, int32_t(cell % uint32_t(t.columns)), int32_t(cell / uint32_t(t.columns)),
+             int32_t(layer) - 1, after[cell]);
+    }
+    if (restored.keyCount != s.keyCount) emit(LevelEvent::Keys, restored.keyCount);
+    for (size_t i = 0; i < restored.monsters.size(); ++i) {
+        if (restored.monsters[i].position == s.monsters[i].position) continue;
+        const Point tile = tileOf(restored.monsters[i].position);
+        emit(LevelEvent::Monster, int32_t(i), int(tile.x), int(tile.y));
+    }
+    restored.shownRoom = s.shownRoom;
+    s = std::move(restored);
+    showRoomOf(s.position);
+    const Point here = playerTile();
+    emit(LevelEvent::Arrive, int(here.x), int(here.y));
+    showStanding();
+}
 
 void Stepper::openPauseMenu() {
     s.paused = true;

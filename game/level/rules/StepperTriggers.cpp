@@ -23,7 +23,10 @@ void Stepper::setTile(int layer, uint32_t gid, const Point& tile) {
         const uint32_t end = layer == 1 ? t.objectsEnd : t.lowerEnd;
         uint32_t& cell = cells[t.cell(c, r)];
         // A tile its layer's tileset cannot show is not put down.
-        if (gid == 0 || (gid >= first && gid < end)) cell = gid;
+        if ((gid == 0 || (gid >= first && gid < end)) && cell != gid) {
+            noteWrite(layer, t.cell(c, r), cell);
+            cell = gid;
+        }
         now = cell;
     }
     emit(LevelEvent::Tile, c, r, layer - 1, now);
@@ -31,7 +34,11 @@ void Stepper::setTile(int layer, uint32_t gid, const Point& tile) {
 
 void Stepper::removeTile(int layer, const Point& tile) {
     const int c = int(tile.x), r = int(tile.y);
-    if (t.inside(c, r)) (layer == 1 ? s.objects : s.lower)[t.cell(c, r)] = 0;
+    if (t.inside(c, r)) {
+        uint32_t& cell = (layer == 1 ? s.objects : s.lower)[t.cell(c, r)];
+        if (cell != 0) noteWrite(layer, t.cell(c, r), cell);
+        cell = 0;
+    }
     emit(LevelEvent::Tile, c, r, layer - 1, 0);
 }
 

@@ -405,6 +405,15 @@ void Timeline::advance(float dt, Host& host) {
     }
 }
 
+size_t Timeline::bytes() const {
+    size_t total = groups_.capacity() * sizeof(Group);
+    for (const Group& g : groups_) {
+        total += g.clips.capacity() * sizeof(Clip);
+        for (const Clip& c : g.clips) total += c.parts.capacity() * sizeof(Part);
+    }
+    return total;
+}
+
 uint64_t Timeline::hash(uint64_t h) const {
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
     for (const Group& g : groups_) {

@@ -103,10 +103,18 @@ public:
     // One frame: every owner's clips, in order, by dt seconds.
     void advance(float dt, Host& host);
     void clear() { groups_.clear(); }
+    // Forgets a pass under way (a copy taken inside one is used between
+    // frames).
+    void settle() {
+        current_ = currentClip_ = 0;
+        currentEmptied_ = currentClipRemoved_ = false;
+    }
 
     const std::vector<Group>& groups() const { return groups_; }
     bool operator==(const Timeline& other) const { return groups_ == other.groups_; }
     uint64_t hash(uint64_t seed) const;
+    // Heap bytes held.
+    size_t bytes() const;
 
 private:
     Group* find(Actor actor, int32_t index);
