@@ -236,6 +236,18 @@ TEST(GameRun, FullscreenShowsTheLargestWholePictureCentredBetweenDarkBars) {
     std::remove(shot.c_str());
 }
 
+TEST(GameRun, AScriptedAltReturnSwitchesToFullscreenAsTheKeysDo) {
+    const std::string shot = scratch("alt-return.png");
+    const GameResult run = murk::test::GameBinary(gameFolder)
+                               .run("--fixed-step --frames 20 --screenshot '" + shot + "'", "5 press Alt+Return\n",
+                                    false);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vm::FrameCapture image = readPng(shot);
+    ASSERT_GT(image.width, 0) << shot;
+    EXPECT_GT(image.width, 320) << "the screenshot covers the screen, not the window";
+    std::remove(shot.c_str());
+}
+
 TEST(GameRun, StatisticsShowOnlyWhenAskedFor) {
     const std::string plain = scratch("plain.png"), stats = scratch("stats.png");
     ASSERT_EQ(runGame("--fixed-step --frames 40 --screenshot '" + plain + "'").exitCode, 0);
