@@ -40,7 +40,7 @@ TEST(InputScript, AltBeforeAKeySendsItAsASystemKey) {
     std::string error;
     ASSERT_TRUE(InputScript::parse("10 press Alt+Return\n20 down alt+F4\n30 press Return\n", script, error)) << error;
     ASSERT_EQ(script.events().size(), 5u);
-    const InputScript::Event& down = script.eventsForFrame(10)[0];
+    const InputScript::Event down = script.eventsForFrame(10)[0];
     EXPECT_EQ(down.keyCode, 13);
     EXPECT_TRUE(down.pressed);
     EXPECT_TRUE(down.alt);
