@@ -15,4 +15,6 @@ void setFixedRandomSeed(unsigned seed) {
 
 void seedRandom() { generator = GnuRandom(fixed ? fixedSeed : static_cast<unsigned>(std::time(nullptr))); }
 
+unsigned levelSeed() { return fixed ? fixedSeed : static_cast<unsigned>(std::time(nullptr)); }
+
 int32_t drawRandom() { return generator.next(); }

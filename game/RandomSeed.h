@@ -13,5 +13,8 @@
 void setFixedRandomSeed(unsigned seed);
 // Seeds with the fixed seed if one was set, else with the current time.
 void seedRandom();
+// The seed of a level's own generator: the fixed seed if one was set, else
+// the current time.
+unsigned levelSeed();
 // The next number, 0 to 2147483647.
 int32_t drawRandom();

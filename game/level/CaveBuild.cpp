@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/Sequence.h"
 #include "engine/core/Director.h"
 #include "engine/data/Array.h"
 #include "engine/data/Dictionary.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/String.h"
 #include "engine/data/TMXObjectGroup.h"
+#include "engine/data/UserDefault.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LayerColor.h"
@@ -27,7 +25,7 @@
 #include "game/Sound.h"
 #include "game/Trace.h"
 #include "game/level/Cave.h"
-#include "game/level/Enemy.h"
+#include "game/level/TriggerChain.h"
 #include "game/screens/TitleScreen.h"
 
 using namespace vm;
@@ -49,19 +47,22 @@ std::string mapFileName(int level) {
 }  // namespace
 
 Cave* Cave::create(int level) {
-    Cave* cave = createWith(new Cave(), [level](Cave& c) { return c.initWithLevel(level); });
+    Cave* cave = createWith(new Cave(), [level](Cave& c) { return c.initWithLevel(level, nullptr); });
     // A level chosen in a menu that cannot be played leads back to the
     // title screen; at launch there is no game to go back to.
     if (!cave && Director::shared()->getRunningScene()) showScreen(TitleScreen::create());
     return cave;
 }
 
-Cave::~Cave() {
-    for (Enemy* enemy : enemies_) enemy->release();
-    enemies_.clear();
+void Cave::restartLevel() {
+    // The song goes on through the restart; the level starts from a copy of
+    // its initial state.
+    leaving_ = true;
+    const LevelState initial = initial_;
+    showScreen(createWith(new Cave(), [&](Cave& c) { return c.initWithLevel(level_, &initial); }));
 }
 
-bool Cave::initWithLevel(int level) {
+bool Cave::initWithLevel(int level, const LevelState* initial) {
     level_ = level;
     if (!BaseLayer::init()) return false;
 
@@ -81,6 +82,11 @@ bool Cave::initWithLevel(int level) {
         reportUnusable("the sprite sheet chars.plist (frame down1.png) cannot be read");
         return false;
     }
+    if (!table_.load(FileUtils::shared()->resolvePath(mapFileName(level_)), level_, player_->getContentSize().height,
+                     problem)) {
+        reportUnusable(problem);
+        return false;
+    }
     if (!checkObjects(problem)) {
         reportUnusable(problem);
         return false;
@@ -89,7 +95,6 @@ bool Cave::initWithLevel(int level) {
     // run actions, a failure could no longer drop the level cleanly.
     if (!buildDisplay()) return false;
 
-    seedRandom();
     recordReached(level_);
     for (const char* effect : kEffects) sound::preload(effect);
 
@@ -97,25 +102,34 @@ bool Cave::initWithLevel(int level) {
     mapLayer_->setContentSize(Size(144, 144));
     mapLayer_->addChild(map_, -1);
 
-    Dictionary* spawn = abstractGroup_->findObject("Spawn");
-    const Point start(std::atoi(spawn->findString("x")->text()), std::atoi(spawn->findString("y")->text()));
     player_->setAnchorPoint(Point(0, 0));
-    player_->setPosition(start);
+    player_->setPosition(table_.spawn);
     player_->getTexture()->setAliasTexParameters();
 
-    if (Array* objects = abstractGroup_->getObjects()) {
-        for (Object* o : *objects) {
-            auto* object = static_cast<Dictionary*>(o);
-            if (object->findString("name")->str() == "Monster") enemies_.push_back(Enemy::make(object, this));
+    // The level as the rules build it: monsters with a walk already on
+    // their way, the title card running. A restart starts from a copy.
+    LevelEvents built;
+    const LevelState fresh = rules::start(table_, initial ? initial->seed : levelSeed(), &built);
+    initial_ = initial ? *initial : fresh;
+    state_ = initial_;
+    for (size_t i = 0; i < table_.monsters.size(); ++i) {
+        const MonsterSpec& spec = table_.monsters[i];
+        Sprite* sprite = Sprite::createWithSpriteFrameName(std::string("enemy") + directionName(spec.facing) + "1.png");
+        if (sprite) {
+            sprite->setAnchorPoint(Point(0, 0));
+            sprite->setPosition(spec.position);
+            batch_->addChild(sprite);
         }
+        monsters_.push_back(sprite);
     }
     batch_->addChild(player_);
     mapLayer_->addChild(batch_);
 
-    showRoomOf(start);
+    showRoomOf(table_.spawn);
+    shownRoom_ = roomOf(table_.spawn);
     showKeyCount();
     refreshPauseMenu();
-    playIdle();
+    show(built);
 
     addChild(background_);
     addChild(mapLayer_);
@@ -123,8 +137,6 @@ bool Cave::initWithLevel(int level) {
     addChild(overlay_, 10);
 
     scheduleUpdate();
-    overlay_->runAction(Sequence::create(DelayTime::create(kTitleCardSeconds),
-                                         CallFunc::create(this, callfunc_callback(&Cave::startLevel))));
     return true;
 }
 
@@ -177,11 +189,11 @@ bool Cave::loadMap(std::string& problem) {
         }
     }
     std::string wiring;
-    if (!triggers_.build(abstractGroup_->getObjects(), geometry(), map_->getTileProperties(), wiring)) {
+    if (!triggers_.build(abstractGroup_->getObjects(), LevelGeometry{tileSize_, mapSize_}, map_->getTileProperties(),
+                         wiring)) {
         problem = path + " has " + wiring;
         return false;
     }
-    chain_.setBudget(TriggerChain::budgetFor(triggers_.links()));
     metaLayer_->setVisible(false);
     return true;
 }
@@ -196,7 +208,7 @@ bool Cave::checkObjects(std::string& problem) {
             problem = path + " has a second \"Spawn\" object, at " + tileText(object.tile);
             return false;
         }
-        if (object.targeted && object.wiring.deploys && !geometry().contains(object.tile)) {
+        if (object.targeted && object.wiring.deploys && !table_.geometry.contains(object.tile)) {
             problem = path + " has target object \"" + object.name + "\" deploying at " + tileText(object.tile) +
                       ", outside the map";
             return false;
@@ -205,11 +217,14 @@ bool Cave::checkObjects(std::string& problem) {
     Dictionary* spawn = abstractGroup_->findObject("Spawn");
     const Point start(std::atoi(spawn->findString("x")->text()), std::atoi(spawn->findString("y")->text()));
     const float height = player_->getContentSize().height;
-    if (!geometry().holds(start, height) || !geometry().contains(tileOf(start))) {
+    const LevelGeometry& geometry = table_.geometry;
+    if (!geometry.holds(start, height) || !geometry.contains(tileOf(start))) {
         problem = path + " has its \"Spawn\" object outside the map";
         return false;
     }
-    if (!canPlayerEnter(start)) {
+    const Point spawnTile = tileOf(start);
+    const size_t spawnCell = table_.cell(int(spawnTile.x), int(spawnTile.y));
+    if (table_.meaning(table_.floor[spawnCell]).collidable || table_.objects[spawnCell] != 0) {
         problem = path + " has its \"Spawn\" object on a wall or a solid tile, at " + tileText(tileOf(start));
         return false;
     }
@@ -233,7 +248,7 @@ bool Cave::checkObjects(std::string& problem) {
         for (size_t i = 0; i < cycle.size() && i < 8; ++i) route += (i ? " -> " : "") + tileText(cycle[i]);
         if (cycle.size() > 8) route += " -> ...";
         warn("the trigger wiring can run in a circle (" + route + "); such a chain is cut after " +
-             std::to_string(chain_.budget()) + " targets have acted");
+             std::to_string(TriggerChain::budgetFor(triggers_.links())) + " targets have acted");
     }
     return true;
 }
@@ -253,68 +268,24 @@ void Cave::reportUnusable(const std::string& problem) const {
     MessageBox::show("Murkhollow", "Level " + std::to_string(level_) + " cannot be played: " + problem + ".");
 }
 
-void Cave::startLevel() {
-    blocked_ = false;
-    overlay_->setVisible(false);
-    pausedLabel_->setVisible(true);
-    if (!sound::isMusicPlaying()) {
-        char song[32];
-        std::snprintf(song, sizeof song, "song_level%i.wav", (level_ + 2) % 3 + 1);
-        sound::playMusic(song, true);
-    }
+Point Cave::tileOf(const Point& position) const { return table_.geometry.tileOf(position, table_.playerHeight); }
+
+Point Cave::playerTile() const { return tileOf(state_.position); }
+
+void Cave::showRoomOf(const Point& position) { mapLayer_->setPosition(roomViewOffset(position)); }
+
+uint32_t Cave::findGidByProperty(const char* key, const char* value) const { return triggers_.gidWith(key, value); }
+
+const std::string* Cave::timeValueAt(const Point& tile) const {
+    const TriggerIndex::Object* timer = triggers_.timerAt(tile);
+    return timer ? &timer->time : nullptr;
 }
 
-Point Cave::tileOf(const Point& position) const {
-    return geometry().tileOf(position, player_->getContentSize().height);
-}
-
-Point Cave::playerTile() const {
-    return tileOf(player_->getPosition());
-}
-
-Point Cave::tileAhead(int n, Direction d) const {
-    return offsetTile(playerTile(), n, d);
-}
-
-Point Cave::objectTile(const Dictionary* object) const {
-    return geometry().objectTile(object);
-}
-
-Point Cave::tilePosition(const Point& tile) const {
-    return geometry().tilePosition(tile);
-}
-
-void Cave::showRoomOf(const Point& position) {
-    mapLayer_->setPosition(roomViewOffset(position));
-    // Only jumps are events; the build shows the first room before the
-    // level is on screen.
-    const Point room = roomOf(position);
-    if (room == shownRoom_) return;
-    if (isRunning()) trace::event("room %d %d", int(room.x), int(room.y));
-    shownRoom_ = room;
-}
-
-uint32_t Cave::gidAt(TileLayer layer, const Point& tile) const {
-    TMXLayer* source = nullptr;
-    switch (layer) {
-        case TileLayer::Floor: source = floorLayer_; break;
-        case TileLayer::Objects: source = objectsLayer_; break;
-        case TileLayer::LowerObjects: source = lowerObjectsLayer_; break;
-        case TileLayer::Meta: source = metaLayer_; break;
-    }
-    return source && geometry().contains(tile) ? source->tileGidAt(tile) : 0;
-}
-
-Dictionary* Cave::propertiesOf(uint32_t gid) const {
-    return map_->tilePropertiesOf(gid);
-}
-
-void Cave::setTile(TMXLayer* layer, uint32_t gid, const Point& tile) {
-    layer->setTileGid(gid, tile);
-    trace::event("tile %s %d %d %u", layer->getLayerName().c_str(), int(tile.x), int(tile.y), layer->tileGidAt(tile));
-}
-
-void Cave::removeTile(TMXLayer* layer, const Point& tile) {
-    layer->removeTileAt(tile);
-    trace::event("tile %s %d %d 0", layer->getLayerName().c_str(), int(tile.x), int(tile.y));
+void Cave::recordReached(int level) {
+    UserDefault* defaults = UserDefault::shared();
+    if (level <= defaults->intFor("MaxLevel", 1)) return;
+    if (defaults->storeInt("MaxLevel", level))
+        trace::event("maxlevel %d", level);
+    else
+        trace::event("maxlevel %d unsaved: %s", level, defaults->problem().c_str());
 }

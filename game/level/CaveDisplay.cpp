@@ -10,7 +10,6 @@
 #include "game/Palette.h"
 #include "game/ScreenFlow.h"
 #include "game/Sound.h"
-#include "game/Trace.h"
 #include "game/level/Cave.h"
 #include "game/screens/TitleScreen.h"
 
@@ -92,21 +91,17 @@ bool Cave::buildDisplay() {
 
 void Cave::showKeyCount() {
     char text[32];
-    std::snprintf(text, sizeof text, "x\n%i", keyCount_);
+    std::snprintf(text, sizeof text, "x\n%i", state_.keyCount);
     keyLabel_->setString(text);
-    // The first call shows the level's starting count; only changes are
-    // events.
-    if (tracedKeyCount_ >= 0 && tracedKeyCount_ != keyCount_) trace::event("keys %d", keyCount_);
-    tracedKeyCount_ = keyCount_;
 }
 
 void Cave::refreshPauseMenu() {
     for (Node* node : std::initializer_list<Node*>{resumeLabel_, restartLabel_, exitLabel_, arrowUp_, arrowDown_})
         node->setVisible(false);
-    if (!paused_) return;
-    menuLabel(menuIndex_)->setVisible(true);
-    arrowUp_->setVisible(menuIndex_ > 0);
-    arrowDown_->setVisible(menuIndex_ < 2);
+    if (!state_.paused) return;
+    menuLabel(state_.menuIndex)->setVisible(true);
+    arrowUp_->setVisible(state_.menuIndex > 0);
+    arrowDown_->setVisible(state_.menuIndex < 2);
 }
 
 LabelBMFont* Cave::menuLabel(int index) const {
@@ -117,61 +112,7 @@ LabelBMFont* Cave::menuLabel(int index) const {
     }
 }
 
-void Cave::onStart(bool pressed) {
-    // The menu acts on releases only.
-    if (pressed) return;
-    if (paused_)
-        confirmMenuItem();
-    else
-        openPauseMenu();
-}
-
-void Cave::onButtonB(bool pressed) {
-    if (pressed || !paused_) return;
-    sound::effect("sfx_cursor_back.wav");
-    confirmMenuItem();
-}
-
-void Cave::openPauseMenu() {
-    paused_ = true;
-    // The menu is a state of its own: keys held from play do not act in it.
-    setButtonState(kPausedButtons);
-    trace::event("pause");
-    // Freezes the per-frame update, the player, monsters, moving tiles,
-    // timed switches and the tick.
-    pauseSubtree(this);
-    menuIndex_ = 0;
-    refreshPauseMenu();
-    overlay_->setVisible(true);
-}
-
-void Cave::confirmMenuItem() {
-    switch (menuIndex_) {
-        case 0:
-            paused_ = false;
-            setButtonState(kPlayingButtons);
-            releaseDirectionsLetGo();
-            trace::event("resume");
-            resumeSubtree(this);
-            overlay_->setVisible(false);
-            break;
-        case 1:
-            restartLevel();
-            break;
-        default:
-            leaveToTitle();
-            break;
-    }
-}
-
-void Cave::moveMenu(int by) {
-    const int wanted = menuIndex_ + by;
-    menuIndex_ = wanted < 0 ? 0 : wanted > 2 ? 2 : wanted;
-    if (menuIndex_ == wanted) sound::effect("sfx_cursor_move.wav");
-    refreshPauseMenu();
-}
-
 void Cave::leaveToTitle() {
-    sound::stopMusic();
+    leaving_ = true;
     showScreen(TitleScreen::create());
 }

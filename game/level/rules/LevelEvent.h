@@ -23,15 +23,29 @@ struct LevelEvent {
         Resume,
         Undo,       // a = steps still undoable
         TitleOver,  // the title card ends
-        Restart,    // the level starts again: a new screen of the same level
+        Restart,    // the level starts again: a new screen of the same level; (x, y) is where the player ended
         NextLevel,  // the next level (or the ending) takes over
         ExitToTitle,
+        // For the view only, never traced: how the player and the monsters
+        // look.
+        PlayerFacing,  // a = facing: its standing frame, shown at once
+        PlayerWalk,    // a = facing, b = frame (2, 3) or drag (1 push, 2 pull) when c = 1; d = 1000 x seconds
+        PlayerStand,   // a = facing, b = 1 dragging: stands (and idles when not dragging)
+        PlayerIdle,    // a = facing
+        PlayerUse,     // a = facing
+        MonsterWalk,   // monster a steps facing b, c = 1000 x seconds a step
+        DragBlock,     // the block at (a, b) slides one tile towards c in the step
+        // Level-author mistakes met in play: a = what, b = a target, (c, d) a switch's tile.
+        Warning,
     };
+    enum WarningKind : uint8_t { MissingTargets, ChainCut, NoDeployTile };
     enum Sound : uint8_t { CursorBack, CursorMove, Deploy, Hit, Key, PushObject, Tic, Tac, UseTrigger, Jingle };
 
     Kind kind;
     int32_t a = 0, b = 0, c = 0;
     uint32_t gid = 0;
+    int32_t d = 0;
+    float x = 0, y = 0;
 };
 
 using LevelEvents = std::vector<LevelEvent>;

@@ -149,10 +149,6 @@ bool LevelTable::load(const std::string& path, int levelNumber, float height, st
         return false;
     }
     spawn = Point(std::atoi(spawnObject->findString("x")->text()), std::atoi(spawnObject->findString("y")->text()));
-    if (!geometry.holds(spawn, playerHeight) || !geometry.contains(geometry.tileOf(spawn, playerHeight))) {
-        problem = path + " has its \"Spawn\" object outside the map";
-        return false;
-    }
     if (!triggers.build(abstract->getObjects(), geometry, info->getTileProperties(), problem)) {
         problem = path + " has " + problem;
         return false;

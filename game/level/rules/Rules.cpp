@@ -29,6 +29,8 @@ void Stepper::run(uint8_t what, Actor, int32_t index, const timeline::Clip& clip
         case RestartLevel:
             s.restartDue = true;
             emit(LevelEvent::Restart);
+            events.back().x = s.position.x;
+            events.back().y = s.position.y;
             break;
         case ReleaseDragged: togglePlate(s.objectFromTile, true); break;
         case StartLevel:
@@ -100,7 +102,7 @@ void Stepper::frame(float dt) {
     if (!s.paused) update();
 }
 
-LevelState start(const LevelTable& table, unsigned seed) {
+LevelState start(const LevelTable& table, unsigned seed, LevelEvents* shown) {
     LevelState s;
     s.seed = seed;
     s.random = GnuRandom(seed);
@@ -109,7 +111,7 @@ LevelState start(const LevelTable& table, unsigned seed) {
     s.position = table.spawn;
     s.shownRoom = roomOf(table.spawn);
     LevelEvents ignored;
-    Stepper stepper(s, table, ignored);
+    Stepper stepper(s, table, shown ? *shown : ignored);
     s.monsters.resize(table.monsters.size());
     for (size_t i = 0; i < table.monsters.size(); ++i) {
         s.monsters[i].position = table.monsters[i].position;

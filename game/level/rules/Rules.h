@@ -50,7 +50,9 @@ struct UndoHistory {
 
 // The level as it is built: the title card showing, monsters with a walk
 // already on their way, the generator seeded with seed.
-LevelState start(const LevelTable& table, unsigned seed);
+// events, when given, receive what the build shows: the monsters' first
+// steps, the player idling.
+LevelState start(const LevelTable& table, unsigned seed, LevelEvents* events = nullptr);
 // One key event, handled at once (between frames). With a history, each
 // step the player begins is recorded and Select undoes the last; without
 // one Select does nothing.

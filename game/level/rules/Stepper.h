@@ -91,8 +91,8 @@ public:
     void commitStepStart();
     void undo();
 
-    void emit(LevelEvent::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, uint32_t gid = 0) {
-        events.push_back(LevelEvent{kind, a, b, c, gid});
+    void emit(LevelEvent::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, uint32_t gid = 0, int32_t d = 0) {
+        events.push_back(LevelEvent{kind, a, b, c, gid, d});
     }
     void sound(LevelEvent::Sound sfx) { emit(LevelEvent::Sfx, sfx); }
     void add(timeline::Actor actor, int32_t index, timeline::Clip clip) {

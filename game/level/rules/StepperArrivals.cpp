@@ -153,6 +153,7 @@ void Stepper::monsterWalkTo(size_t i, const Point& target) {
     m.leavingTile = tileOf(m.position);
     const auto index = int32_t(i);
     s.countdowns.stopAll(Actor::Monster, index);
+    emit(LevelEvent::MonsterWalk, index, int32_t(m.facing), int32_t(stepTime * 1000 + 0.5f));
     // The four frames of the walk last as long as the step.
     add(Actor::Monster, index, clip::delay(4.0f * (stepTime / 4)));
     add(Actor::Monster, index, clip::then(clip::moveTo(stepTime, target), clip::call(MonsterArrive)));

@@ -116,6 +116,7 @@ void Stepper::onButtonA(bool pressed) {
     if (s.moving || !useTile(ahead)) return;
     if (s.blocked) return;
     sound(LevelEvent::UseTrigger);
+    emit(LevelEvent::PlayerUse, int32_t(s.facing));
     s.countdowns.stopAll(Actor::Player, 0);
     add(Actor::Player, 0, clip::then(clip::delay(4.0f * kIdleFrameDelay), clip::call(PlayIdle)));
 }
@@ -133,7 +134,10 @@ bool Stepper::stepRoutine() {
     if (!any) return false;
     recordStepStart();
     const Point target = offsetPosition(s.position, t.geometry.tileSize, direction);
-    if (!s.dragging && s.facing != direction) s.facing = direction;
+    if (!s.dragging && s.facing != direction) {
+        s.facing = direction;
+        emit(LevelEvent::PlayerFacing, int32_t(s.facing));
+    }
     s.targetTile = tileOf(target);
     if (s.dragging) return dragStep(direction, target);
     if (!canPlayerEnter(target)) {
@@ -164,6 +168,7 @@ bool Stepper::dragStep(Direction direction, const Point& target) {
     if (!s.pushing && !canEnterTile(s.objectToTile, true)) return false;
 
     commitStepStart();
+    emit(LevelEvent::DragBlock, int(grabbed.x), int(grabbed.y), int32_t(direction));
     s.objectMoving = true;
     add(Actor::DraggedBlock, 0,
         clip::together(clip::moveTo(kDragSeconds, Point()),
@@ -179,6 +184,8 @@ void Stepper::walkTo(const Point& target, float duration) {
     s.countdowns.stopAll(Actor::Player, 0);
     // The two frames of the step's animation last as long as the slide.
     const float frames = 2.0f * (duration / 2);
+    emit(LevelEvent::PlayerWalk, int32_t(s.facing), s.dragging ? (s.pushing ? 1 : 2) : s.walkFrame,
+         s.dragging ? 1 : 0, 0, int32_t(duration * 1000 + 0.5f));
     add(Actor::Player, 0,
         clip::spawn({clip::then(clip::moveTo(duration, target), clip::call(FinishStep)), clip::delay(frames),
                      clip::then(clip::delay(duration / 2), clip::call(ReleaseLeavingPlate))}));
@@ -205,10 +212,12 @@ void Stepper::finishStep() {
 void Stepper::showStanding() {
     if (s.moving) return;
     s.countdowns.stopAll(Actor::Player, 0);
+    emit(LevelEvent::PlayerStand, int32_t(s.facing), s.dragging ? 1 : 0);
     if (!s.dragging) playIdle();
 }
 
 void Stepper::playIdle() {
+    emit(LevelEvent::PlayerIdle, int32_t(s.facing));
     s.countdowns.stopAll(Actor::Player, 0);
     add(Actor::Player, 0, clip::repeat(clip::delay(10.0f * kIdleFrameDelay)));
 }
@@ -348,6 +357,8 @@ void Stepper::confirmMenuItem() {
         case 1:
             s.restartDue = true;
             emit(LevelEvent::Restart);
+            events.back().x = s.position.x;
+            events.back().y = s.position.y;
             break;
         default:
             emit(LevelEvent::MusicStop);

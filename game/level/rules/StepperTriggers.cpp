@@ -125,6 +125,8 @@ void Stepper::pressPlate(const Point& tile, bool playSound) {
 }
 
 void Stepper::queueTriggers(bool playSound, bool on, const Point& switchTile) {
+    if (!t.triggers.missingAt(switchTile).empty())
+        emit(LevelEvent::Warning, LevelEvent::MissingTargets, 0, int(switchTile.x), 0, int(switchTile.y));
     chain.push(t.triggers.targetsOf(switchTile, on), on, playSound);
 }
 
@@ -136,7 +138,7 @@ void Stepper::runTriggers(size_t base) {
         for (TriggerChain::Step step; chain.next(base, step);) applyTarget(step);
         if (nested) chain.leave();
     }
-    chain.takeCut();
+    if (chain.takeCut()) emit(LevelEvent::Warning, LevelEvent::ChainCut, int32_t(chain.budget()));
 }
 
 void Stepper::applyTarget(const TriggerChain::Step& step) {
@@ -161,6 +163,7 @@ void Stepper::applyTarget(const TriggerChain::Step& step) {
         if (!lower && !(playerAt == at)) pressPlate(at, playSound);
     } else if (effect.kind == TargetEffect::Deploy) {
         const uint32_t deployed = target.deployGid;
+        if (deployed == 0) emit(LevelEvent::Warning, LevelEvent::NoDeployTile, int32_t(step.target));
         setTile(layer, deployed, at);
         deploySound();
         const bool onPlayer = playerAt == at;
