@@ -26,7 +26,6 @@
 #include "game/Trace.h"
 #include "game/level/Cave.h"
 #include "game/level/TriggerChain.h"
-#include "game/screens/TitleScreen.h"
 
 using namespace vm;
 
@@ -50,7 +49,7 @@ Cave* Cave::create(int level) {
     Cave* cave = createWith(new Cave(), [level](Cave& c) { return c.initWithLevel(level, nullptr); });
     // A level chosen in a menu that cannot be played leads back to the
     // title screen; at launch there is no game to go back to.
-    if (!cave && Director::shared()->getRunningScene()) showScreen(TitleScreen::create());
+    if (!cave && Director::shared()->getRunningScene()) showScreen(makeTitleScreen());
     return cave;
 }
 
@@ -113,11 +112,11 @@ bool Cave::initWithLevel(int level, const LevelState* initial) {
     initial_ = initial ? *initial : fresh;
     state_ = initial_;
     for (size_t i = 0; i < table_.monsters.size(); ++i) {
-        const MonsterSpec& spec = table_.monsters[i];
-        Sprite* sprite = Sprite::createWithSpriteFrameName(std::string("enemy") + directionName(spec.facing) + "1.png");
+        const MonsterSetup& setup = table_.monsters[i];
+        Sprite* sprite = Sprite::createWithSpriteFrameName(std::string("enemy") + directionName(setup.facing) + "1.png");
         if (sprite) {
             sprite->setAnchorPoint(Point(0, 0));
-            sprite->setPosition(spec.position);
+            sprite->setPosition(setup.position);
             batch_->addChild(sprite);
         }
         monsters_.push_back(sprite);

@@ -14,11 +14,9 @@
 #include <ctime>
 #include <string>
 
-#include "engine/data/Dictionary.h"
-#include "engine/data/DictMaker.h"
-#include "engine/data/String.h"
 #include "engine/platform/InputScript.h"
 #include "game/level/rules/FixedStep.h"
+#include "game/level/rules/LevelFiles.h"
 #include "game/level/rules/Rules.h"
 
 namespace {
@@ -26,32 +24,6 @@ namespace {
 int usage() {
     std::fputs("usage: murk-replay MAP.tmx INPUT [--seed N] [--first-frame F] [--max-level M] [--level N] [--frames N]\n", stderr);
     return 2;
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// The height of the player's sprite ("down1.png" of chars.plist beside the
-// map), which places every sprite on its row; the tile height without one.
-float playerHeight(const std::string& folder, float fallback) {
-    vm::Dictionary* sheet = vm::DictMaker::readDictionary(folder + "/chars.plist");
-    float height = fallback;
-    if (sheet) {
-        auto* frames = dynamic_cast<vm::Dictionary*>(sheet->find("frames"));
-        auto* frame = frames ? dynamic_cast<vm::Dictionary*>(frames->find("down1.png")) : nullptr;
-        vm::String* size = frame ? frame->findString("sourceSize") : nullptr;
-        float w = 0, h = 0;
-        if (size && std::sscanf(size->text(), "{%f,%f}", &w, &h) == 2 && h > 0) height = h;
-        sheet->release();
-    }
-    return height;
-}
-
-int levelFromName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return std::atoi(path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
 }
 
 }  // namespace
@@ -62,7 +34,7 @@ int main(int argc, char** argv) {
     unsigned seed = unsigned(std::time(nullptr));
     uint32_t first = 0;
     int maxLevel = 1;
-    int level = levelFromName(mapPath);
+    int level = levelfiles::levelNumberOf(mapPath);
     uint32_t frames = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -89,11 +61,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     LevelTable table;
-    if (!table.load(mapPath, level, playerHeight(folderOf(mapPath), 16), error)) {
+    if (!table.load(mapPath, level, levelfiles::playerHeightBeside(mapPath, 16), error)) {
         std::fprintf(stderr, "murk-replay: %s\n", error.c_str());
         return 1;
     }
-    table.playerHeight = playerHeight(folderOf(mapPath), table.geometry.tileSize.height);
+    table.playerHeight = levelfiles::playerHeightBeside(mapPath, table.geometry.tileSize.height);
 
     bool musicPlaying = false;
     auto line = [](uint32_t frame, const std::string& text) { std::printf("%u %s\n", frame, text.c_str()); };

@@ -183,7 +183,12 @@ bool LevelState::operator==(const LevelState& o) const {
 
 uint64_t LevelState::hash() const {
     uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    // The fold carries the high half of each word (a point's x, a flag's
+    // upper bits) into the low half, which a multiply alone never does.
+    auto mix = [&h](uint64_t v) {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 32;
+    };
     auto point = [&](const Point& p) {
         uint32_t x, y;
         std::memcpy(&x, &p.x, 4);

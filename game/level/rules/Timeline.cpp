@@ -405,6 +405,21 @@ void Timeline::advance(float dt, Host& host) {
     }
 }
 
+void Timeline::rewindQuietLoops(Actor actor, int32_t index) {
+    Group* group = find(actor, index);
+    if (!group) return;
+    for (Clip& c : group->clips) {
+        if (c.parts.empty() || c.parts.back().kind != Part::Repeat) continue;
+        bool calls = false;
+        for (const Part& p : c.parts) calls = calls || p.kind == Part::Call;
+        if (calls) continue;
+        for (Part& p : c.parts) {
+            p.elapsed = 0;
+            p.firstTick = false;
+        }
+    }
+}
+
 size_t Timeline::bytes() const {
     size_t total = groups_.capacity() * sizeof(Group);
     for (const Group& g : groups_) {

@@ -100,6 +100,10 @@ public:
     bool has(Actor actor, int32_t index) const;
     void setPaused(Actor actor, int32_t index, bool paused);
     void setAllPaused(bool paused);
+    // Puts the actor's looping clips that call nothing (the idle animation)
+    // back to one fixed point of their loop: a search counts such a loop at
+    // any point as the same state, since no rule reads it.
+    void rewindQuietLoops(Actor actor, int32_t index);
     // One frame: every owner's clips, in order, by dt seconds.
     void advance(float dt, Host& host);
     void clear() { groups_.clear(); }

@@ -1,0 +1,143 @@
+// murk-solve searches every state a player can reach. Fixture levels with a
+// planted soft-lock must report exactly that dead group, with moves that the
+// headless replay and the game play into it; a fair level and the small
+// levels of the game report none, and their shortest solutions replay to the
+// exit.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/level/FixtureRun.h"
+#include "tests/support/GameBinary.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+const std::string fixtures = MURK_FIXTURES_DIR;
+const std::string gameFolder = MURK_CONTENT_DIR_DEFAULT;
+
+murk::test::GameRun shell(const std::string& tool, const std::string& arguments) {
+    return murk::test::runShell("'" + tool + "' " + arguments + " 2>&1");
+}
+
+murk::test::GameRun solve(const std::string& map, const std::string& options) {
+    return shell(MURK_SOLVE_TOOL, "'" + map + "' " + options);
+}
+
+// Turns a solution file into the game's input script and replays it on map
+// headless; the trace.
+std::string replayMoves(const std::string& map, const std::string& moves, const vm::test::ScratchFolder& scratch) {
+    const std::string input = scratch.path() + "replay.input";
+    const murk::test::GameRun built = shell(MURK_LEVEL_TOOL, "moves '" + moves + "' '" + input + "'");
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    const murk::test::GameRun run = shell(MURK_REPLAY_TOOL, "'" + map + "' '" + input + "' --seed 1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return run.output;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (l.size() > line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0 &&
+            l[l.size() - line.size() - 1] == ' ')
+            return true;
+    return false;
+}
+
+struct Trap {
+    const char* name;
+    int level;
+    const char* cause;                      // the one dead group's cause
+    std::vector<const char*> traceLines;    // what the replay into it shows
+};
+
+class PlantedSoftLock : public ::testing::TestWithParam<Trap> {};
+
+}  // namespace
+
+TEST_P(PlantedSoftLock, IsTheOnlyDeadGroupAndItsMovesReplayIntoIt) {
+    const Trap& trap = GetParam();
+    vm::test::ScratchFolder scratch;
+    const std::string map = fixtures + "/solve_traps/" + std::to_string(trap.level) + ".tmx";
+    const murk::test::GameRun run = solve(map, "--verbose --dead-moves '" + scratch.path() + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("exit yes"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(" dead 0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string("states after: ") + trap.cause + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("states after: ", run.output.find("states after: ") + 1), std::string::npos)
+        << "one group only\n" << run.output;
+
+    const std::string trace = replayMoves(map, scratch.path() + "dead-1.moves", scratch);
+    EXPECT_EQ(trace.find("hurt"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("levelend"), std::string::npos) << trace;
+    for (const char* line : trap.traceLines) EXPECT_TRUE(hasLine(trace, line)) << line << "\n" << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PlantedSoftLock,
+    ::testing::Values(
+        // The plate's gate takes away what stands in its doorway: a second
+        // block parked there, then the first one pushed in after it.
+        Trap{"PlateGateEatsBlocks", 1, "block 6 4 gone", {"tile Objects 6 4 0", "tile LowerObjects 5 3 20"}},
+        // The lever shuts the way back while the key is still behind it.
+        Trap{"LeverShutsTheKeyOut", 2, "lever 8 3 on, gate 7 4 laid, gate 13 4 removed",
+             {"tile Objects 7 4 18", "tile Objects 13 4 0"}},
+        // With the short way shut, the clock's gate cannot be reached in time.
+        Trap{"ClockOutOfReach", 3, "gate 7 4 laid, lever 5 5 on", {"tile Objects 7 4 18"}}),
+    [](const ::testing::TestParamInfo<Trap>& info) { return std::string(info.param.name); });
+
+TEST(Solver, TheGameItselfPlaysTheMovesIntoADeadState) {
+    vm::test::ScratchFolder scratch;
+    const std::string map = fixtures + "/solve_traps/2.tmx";
+    ASSERT_EQ(solve(map, "--dead-moves '" + scratch.path() + "'").exitCode, 1);
+    const murk::test::GameRun built =
+        shell(MURK_LEVEL_TOOL, "moves '" + scratch.path() + "dead-1.moves' '" + scratch.path() + "dead.input'");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    std::ifstream in(scratch.path() + "dead.input");
+    std::stringstream script;
+    script << in.rdbuf();
+    const fixture::GameLog game = fixture::play("solve_traps", 2, script.str(), 700, "--seed 1 --trace -");
+    EXPECT_TRUE(hasLine(game.output, "tile Objects 7 4 18")) << game.output;
+    EXPECT_TRUE(hasLine(game.output, "tile Objects 13 4 0")) << game.output;
+    EXPECT_FALSE(hasLine(game.output, "keys 1")) << "the key was left behind\n" << game.output;
+    EXPECT_EQ(game.output.find("levelend"), std::string::npos) << game.output;
+}
+
+TEST(Solver, AFairLevelHasNoDeadStateAndItsShortestSolutionReachesTheExit) {
+    struct Case {
+        std::string map;
+        std::string levelEnd;
+    };
+    const std::vector<Case> cases = {{fixtures + "/solve_fair/1.tmx", "levelend 1"},
+                                     {gameFolder + "/1.tmx", "levelend 1"},
+                                     {gameFolder + "/4.tmx", "levelend 4"}};
+    for (const Case& c : cases) {
+        vm::test::ScratchFolder scratch;
+        const murk::test::GameRun run = solve(c.map, "--moves '" + scratch.path() + "best.moves'");
+        EXPECT_EQ(run.exitCode, 0) << c.map << "\n" << run.output;
+        EXPECT_NE(run.output.find("exit yes shortest "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(" dead 0\n"), std::string::npos) << run.output;
+        const std::string trace = replayMoves(c.map, scratch.path() + "best.moves", scratch);
+        EXPECT_TRUE(hasLine(trace, c.levelEnd)) << c.map << "\n" << trace;
+        EXPECT_EQ(trace.find("hurt"), std::string::npos) << trace;
+        // The frame the solver names is the frame the replay reaches the exit.
+        const size_t frames = run.output.find(" frames");
+        const size_t steps = run.output.rfind(' ', frames - 1);
+        const std::string frame = run.output.substr(steps + 1, frames - steps - 1);
+        EXPECT_NE(trace.find(frame + " " + c.levelEnd), std::string::npos) << run.output << trace;
+    }
+}
+
+TEST(Solver, ASearchCutShortByItsBoundFails) {
+    const murk::test::GameRun run = solve(fixtures + "/solve_traps/1.tmx", "--max-states 100");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("bound 100 hit"), std::string::npos) << run.output;
+}
+
+TEST(Solver, RefusesAMapItCannotRead) {
+    const murk::test::GameRun run = solve(fixtures + "/solve_traps/99.tmx", "");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+}

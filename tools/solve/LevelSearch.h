@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/level/rules/LevelTable.h"
+
+// Every state of a level a player can reach, searched with the rules
+// library itself: the states are those at the moments the player decides
+// (standing still, no step or drag under way), the edges every choice there,
+// written as the moves of a level solution (content/levels/README.md):
+// a tap of a direction (a step, or a turn against a wall), a grab with a
+// push or pull of one tile, A on a lever, clock or door ahead, and a wait
+// for the next thing that changes by itself. A move that gets the player
+// hurt ends its path (the level starts again); a move that reaches the exit
+// ends it too. A state from which no path reaches the exit is dead.
+//
+// Two reductions keep the count of states down, both exact for the question
+// asked. While nothing runs by itself (no monster, no clock, no switch
+// animation), every place the player can walk to without stepping on or off
+// anything (a plate, a key, spikes, the exit) is one state: walking there
+// and back changes nothing else, so those states reach the same states. Its
+// moves are then: walk to any tile of the region, turn if needed, and act on
+// what borders it (a block, a lever, a clock, a door, a tile that is not
+// open floor). The walking picture and the point of the idle loop are left
+// out of the state; no rule reads them. While something runs by itself the
+// state is kept whole, with its place in the three-frame cycle of frame
+// times, and waiting is a move: until the next monster arrives on a tile or
+// the next tile changes by itself, or a second at most; other waits of the
+// player are the turns and steps that take their own time.
+//
+//   LevelSearch search(table, 1);
+//   LevelSearch::Result result = search.run(2000000);
+//   if (!result.exitReachable || !result.dead.empty()) ...
+class LevelSearch {
+public:
+    // One group of dead states: those whose way in went through the same
+    // change (a block moved, a gate laid, a door opened ...).
+    struct DeadGroup {
+        std::string cause;
+        uint32_t states = 0;
+        std::vector<std::string> moves;  // the shortest way to the first of them
+        uint32_t frame = 0;              // the frame it is reached at
+    };
+    struct Result {
+        uint32_t states = 0;
+        uint64_t edges = 0;
+        bool boundHit = false;
+        bool exitReachable = false;
+        std::vector<std::string> solution;  // moves, without the title card
+        uint32_t solutionFrames = 0;        // frame of the exit, counted from the level's first
+        uint32_t solutionSteps = 0;         // steps, drags and uses; waits not counted
+        std::vector<DeadGroup> dead;
+        uint32_t deadStates = 0;
+    };
+
+    LevelSearch(const LevelTable& table, unsigned seed) : table_(table), seed_(seed) {}
+    // Searches up to maxStates states; past that the result says boundHit.
+    Result run(uint32_t maxStates);
+
+    // Frames of the wait move at most: it ends earlier when a monster
+    // arrives on a tile or a tile changes by itself.
+    static constexpr int kLongestWait = 60;
+
+    // The moves as the lines of a solution file, starting with the title card.
+    static std::string movesText(const std::vector<std::string>& moves, const std::string& comment);
+    // Steps, drags and uses among moves written in the solution format
+    // ("U2" two, "A+R2" two, "A" one, waits and the card none).
+    static uint32_t countSteps(const std::string& movesText);
+
+private:
+    const LevelTable& table_;
+    unsigned seed_;
+};
