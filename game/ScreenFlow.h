@@ -7,3 +7,8 @@ class BaseLayer;
 // whose creation failed (null) has already said why; the current screen stays
 // and gets the keyboard back.
 void showScreen(BaseLayer* screen);
+
+// The screens a level leads to, made where the screens live, so the level
+// includes none of their headers (null when one cannot be built).
+BaseLayer* makeTitleScreen();
+BaseLayer* makeEnding();

@@ -26,7 +26,6 @@
 #include "game/Trace.h"
 #include "game/level/Cave.h"
 #include "game/level/TriggerChain.h"
-#include "game/screens/TitleScreen.h"
 
 using namespace vm;
 
@@ -50,7 +49,7 @@ Cave* Cave::create(int level) {
     Cave* cave = createWith(new Cave(), [level](Cave& c) { return c.initWithLevel(level, nullptr); });
     // A level chosen in a menu that cannot be played leads back to the
     // title screen; at launch there is no game to go back to.
-    if (!cave && Director::shared()->getRunningScene()) showScreen(TitleScreen::create());
+    if (!cave && Director::shared()->getRunningScene()) showScreen(makeTitleScreen());
     return cave;
 }
 

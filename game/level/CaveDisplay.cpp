@@ -11,7 +11,6 @@
 #include "game/ScreenFlow.h"
 #include "game/Sound.h"
 #include "game/level/Cave.h"
-#include "game/screens/TitleScreen.h"
 
 using namespace vm;
 
@@ -111,5 +110,5 @@ LabelBMFont* Cave::menuLabel(int index) const {
 
 void Cave::leaveToTitle() {
     leaving_ = true;
-    showScreen(TitleScreen::create());
+    showScreen(makeTitleScreen());
 }

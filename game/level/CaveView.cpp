@@ -17,7 +17,6 @@
 #include "game/Sound.h"
 #include "game/Trace.h"
 #include "game/level/Cave.h"
-#include "game/screens/GameEnd.h"
 
 using namespace vm;
 
@@ -249,7 +248,7 @@ void Cave::playIdle(Direction facing) {
 void Cave::goToNextLevel() {
     leaving_ = true;
     if (level_ + 1 > kLastLevel)
-        showScreen(GameEnd::create());
+        showScreen(makeEnding());
     else
         showScreen(Cave::create(level_ + 1));
 }

@@ -10,7 +10,8 @@
 
 // How a monster picks its way, without a window: its walk modes, the
 // steering tiles of the "Meta" layer, following the player, and which tiles
-// it may enter. The Enemy applies the choice to its sprite.
+// it may enter, checked here on tiny maps; the level's rules (game/level/
+// rules) steer their monsters by the same table of turns.
 //
 //   MonsterChoice choice = chooseFacing(grid, monster, playerTile, inRoom, drawRandom);
 //   if (!choice.stands) target = offsetTile(monster.tile, 1, choice.facing);

@@ -143,7 +143,14 @@ std::string wander(unsigned seed, int frames) {
 struct FixtureCase {
     const char* folder;
     int level;
+    bool sanitized = false;  // also played in the sanitizer pass, where a game run costs ten times as much
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizers = true;
+#else
+constexpr bool kSanitizers = false;
+#endif
 
 class HeadlessFixture : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -151,6 +158,7 @@ class HeadlessFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(HeadlessFixture, PrintsWhatTheGamePrints) {
     const FixtureCase c = GetParam();
+    if (kSanitizers && !c.sanitized) GTEST_SKIP() << "played in the release pass";
     constexpr int kFrames = 1500;
     for (unsigned seed : {1u}) {
         const std::string script = wander(seed + unsigned(c.level) * 7, kFrames);
@@ -177,15 +185,15 @@ TEST_P(HeadlessFixture, PrintsWhatTheGamePrints) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryFixture, HeadlessFixture,
-    ::testing::Values(FixtureCase{"cave_drag", 1}, FixtureCase{"cave_exit", 11}, FixtureCase{"cave_hazard", 1},
+    ::testing::Values(FixtureCase{"cave_drag", 1}, FixtureCase{"cave_exit", 11}, FixtureCase{"cave_hazard", 1, true},
                       FixtureCase{"cave_walk", 1}, FixtureCase{"mon_block", 1}, FixtureCase{"mon_block", 2},
-                      FixtureCase{"mon_drag", 1}, FixtureCase{"mon_follow", 1}, FixtureCase{"mon_follow", 2},
-                      FixtureCase{"mon_follow", 3}, FixtureCase{"mon_follow", 4}, FixtureCase{"mon_plates", 1},
-                      FixtureCase{"mon_walk", 1}, FixtureCase{"mon_walk", 2}, FixtureCase{"trig_cycle", 1},
+                      FixtureCase{"mon_drag", 1}, FixtureCase{"mon_follow", 1, true}, FixtureCase{"mon_follow", 2},
+                      FixtureCase{"mon_follow", 3}, FixtureCase{"mon_follow", 4}, FixtureCase{"mon_plates", 1, true},
+                      FixtureCase{"mon_walk", 1}, FixtureCase{"mon_walk", 2}, FixtureCase{"trig_cycle", 1, true},
                       FixtureCase{"trig_cycle", 2}, FixtureCase{"trig_cycle", 3}, FixtureCase{"trig_cycle", 4},
-                      FixtureCase{"trig_deploy", 1}, FixtureCase{"trig_deploy", 2}, FixtureCase{"trig_deploy", 3},
-                      FixtureCase{"trig_door", 1}, FixtureCase{"trig_plate", 1}, FixtureCase{"trig_plate", 2},
-                      FixtureCase{"trig_plate", 3}, FixtureCase{"trig_switch", 1}, FixtureCase{"trig_timer", 1},
+                      FixtureCase{"trig_deploy", 1, true}, FixtureCase{"trig_deploy", 2}, FixtureCase{"trig_deploy", 3},
+                      FixtureCase{"trig_door", 1, true}, FixtureCase{"trig_plate", 1}, FixtureCase{"trig_plate", 2},
+                      FixtureCase{"trig_plate", 3}, FixtureCase{"trig_switch", 1}, FixtureCase{"trig_timer", 1, true},
                       FixtureCase{"trig_timer", 2}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
         return std::string(info.param.folder) + "_" + std::to_string(info.param.level);
