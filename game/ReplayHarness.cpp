@@ -18,8 +18,12 @@ void ReplayHarness::install() {
 
 void ReplayHarness::postEvents(uint32_t frame) const {
     MessagePump& pump = MessagePump::shared();
-    for (const InputScript::Event& event : script_.eventsForFrame(frame))
-        pump.post(event.pressed ? Message::keyDown(event.keyCode) : Message::keyUp(event.keyCode));
+    for (const InputScript::Event& event : script_.eventsForFrame(frame)) {
+        if (event.alt)
+            pump.post(event.pressed ? Message::sysKeyDown(event.keyCode) : Message::sysKeyUp(event.keyCode));
+        else
+            pump.post(event.pressed ? Message::keyDown(event.keyCode) : Message::keyUp(event.keyCode));
+    }
 }
 
 void ReplayHarness::frameDrawn(uint32_t frame) {

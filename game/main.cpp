@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <string>
 
-
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/data/FileUtils.h"
@@ -9,6 +8,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/EGLView.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Image.h"
@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhollow: --trace %s\n", error.c_str());
         return 2;
     }
+    // A trace on standard output is read by programs: the log keeps out of it.
+    if (options.tracePath == "-") logToStandardError(true);
     // A damaged save set aside, or progress that cannot be saved, is told
     // once in a box: the player would otherwise find out only next time.
     UserDefault::setNotifier([](const std::string& message) { MessageBox::show("Murkhollow: saved game", message); });
@@ -95,7 +97,14 @@ int main(int argc, char** argv) {
     if (!view) return 1;  // the reason has been shown in a message box
     view->setViewName("Murkhollow");
     view->setFrameSize(160, 144);
-    view->setFrameZoomFactor(static_cast<float>(options.zoom));
+    // A window taller or wider than the screen cannot be seen whole.
+    const int fits = view->largestFittingZoom();
+    int zoom = options.zoom;
+    if (zoom > fits) {
+        std::fprintf(stderr, "murkhollow: a zoom of %d does not fit the screen; using %d\n", zoom, fits);
+        zoom = fits;
+    }
+    view->setFrameZoomFactor(static_cast<float>(zoom));
     setWindowIcon(view);
     view->setLetterboxColor(palette::darkest.r, palette::darkest.g, palette::darkest.b);
     if (options.fullscreen) view->setFullscreen(true);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -271,6 +272,18 @@ int EGLView::fittingZoom(float frameWidth, float frameHeight, int outputWidth, i
     const int across = static_cast<int>(static_cast<float>(outputWidth) / frameWidth);
     const int down = static_cast<int>(static_cast<float>(outputHeight) / frameHeight);
     return std::max(1, std::min(across, down));
+}
+
+int EGLView::largestFittingZoom() const {
+    if (!window_) return 1;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0) display = 0;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(display, &bounds) != 0 && SDL_GetDisplayBounds(display, &bounds) != 0)
+        return INT_MAX;  // nothing known of the screen: no limit
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    return fittingZoom(frameSize_.width, frameSize_.height, bounds.w - left - right, bounds.h - top - bottom);
 }
 
 void EGLView::setFullscreen(bool on) {

@@ -63,6 +63,10 @@ public:
     int getOutputHeight() const;
     // The largest whole zoom at which a frame fits an output, at least 1.
     static int fittingZoom(float frameWidth, float frameHeight, int outputWidth, int outputHeight);
+    // The largest whole zoom at which the window, frame included, fits the
+    // usable area of its display (at least 1; INT_MAX when the display
+    // cannot be asked).
+    int largestFittingZoom() const;
 
     // Copies width × height RGBA pixels (rows top-down) as the window icon.
     void setIcon(const uint8_t* rgba, int width, int height);

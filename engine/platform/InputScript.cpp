@@ -89,15 +89,16 @@ bool InputScript::parse(const std::string& text, InputScript& script, std::strin
         if (words >> extra) return fail("unexpected '" + shown(extra) + "'");
         long frame = 0;
         if (!parseNumber(frameText, 100000000, frame)) return fail("bad frame number '" + shown(frameText) + "'");
-        int32_t code = keyCodeForName(keyName);
+        const bool alt = lowered(keyName).compare(0, 4, "alt+") == 0;
+        int32_t code = keyCodeForName(alt ? keyName.substr(4) : keyName);
         if (code < 0) return fail("unknown key '" + shown(keyName) + "'");
         action = lowered(action);
         auto at = static_cast<uint32_t>(frame);
         if (action == "press") {
-            events.push_back({at, code, true});
-            events.push_back({at + 1, code, false});
+            events.push_back({at, code, true, alt});
+            events.push_back({at + 1, code, false, alt});
         } else if (action == "down" || action == "up") {
-            events.push_back({at, code, action == "down"});
+            events.push_back({at, code, action == "down", alt});
         } else {
             return fail("unknown action '" + shown(action) + "'");
         }

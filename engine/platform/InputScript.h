@@ -14,8 +14,10 @@ namespace vm {
 //   60       down    Space
 //   75       up      Space
 //
-// Keys are virtual-key names (Left, Up, Right, Down, Space, Return, Escape,
-// Backspace, Shift, F1..F12, a letter or a digit) or decimal key codes.
+// Keys are virtual-key names (Left, Up, Right, Down, Space, Return, Enter,
+// Escape, Backspace, Tab, Shift, Control, F1..F12, a letter or a digit) or
+// decimal key codes, in any case. "Alt+" before a key (Alt+Return) sends it
+// with Alt held, as a system key.
 class InputScript {
 public:
     // A line per key event, about 20 bytes: 16 MiB is hours of frames with
@@ -27,6 +29,7 @@ public:
         uint32_t frame;
         int32_t keyCode;
         bool pressed;
+        bool alt = false;  // with Alt held: a system key
     };
 
     // Parses text; on failure returns false and explains the first bad line.

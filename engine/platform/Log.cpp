@@ -5,6 +5,12 @@
 
 namespace vm {
 
+namespace {
+bool toStandardError = false;
+}
+
+void logToStandardError(bool on) { toStandardError = on; }
+
 void log(const char* format, ...) {
     char buffer[16385];
     va_list args;
@@ -12,9 +18,10 @@ void log(const char* format, ...) {
     // vsnprintf truncates and always terminates within the buffer.
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    std::fputs(buffer, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    FILE* out = toStandardError ? stderr : stdout;
+    std::fputs(buffer, out);
+    std::fputc('\n', out);
+    std::fflush(out);
 }
 
 }  // namespace vm

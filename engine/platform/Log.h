@@ -12,4 +12,8 @@ void log(const char* format, ...)
 #endif
     ;
 
+// Sends the log to standard error instead (true) or back to standard output,
+// for a program whose standard output carries data of its own.
+void logToStandardError(bool on);
+
 }  // namespace vm

@@ -51,6 +51,9 @@ struct Message {
 
     static Message keyDown(int32_t key) { return make(KeyDown, key); }
     static Message keyUp(int32_t key) { return make(KeyUp, key); }
+    // A key pressed or let go with Alt held.
+    static Message sysKeyDown(int32_t key) { return make(SysKeyDown, key); }
+    static Message sysKeyUp(int32_t key) { return make(SysKeyUp, key); }
     static Message character(int32_t codePoint) { return make(Char, 0, codePoint); }
     static Message size(SizeKind kind) { return make(Size, 0, kind); }
     static Message close() { return make(Close); }

@@ -112,11 +112,11 @@ bool Cave::initWithLevel(int level, const LevelState* initial) {
     initial_ = initial ? *initial : fresh;
     state_ = initial_;
     for (size_t i = 0; i < table_.monsters.size(); ++i) {
-        const MonsterSpec& spec = table_.monsters[i];
-        Sprite* sprite = Sprite::createWithSpriteFrameName(std::string("enemy") + directionName(spec.facing) + "1.png");
+        const MonsterSetup& setup = table_.monsters[i];
+        Sprite* sprite = Sprite::createWithSpriteFrameName(std::string("enemy") + directionName(setup.facing) + "1.png");
         if (sprite) {
             sprite->setAnchorPoint(Point(0, 0));
-            sprite->setPosition(spec.position);
+            sprite->setPosition(setup.position);
             batch_->addChild(sprite);
         }
         monsters_.push_back(sprite);

@@ -78,6 +78,9 @@ bool Cave::buildDisplay() {
         item->setPosition(Point(80, 30));
         sharpen(item);
     }
+    // "Exit" shows with the up arrow alone: a pixel of space below it, over
+    // the "i" and "t".
+    exitLabel_->setAnchorPoint(Point(0.5f, 0.6f));
     sharpen(arrowUp_);
     for (Node* child : std::initializer_list<Node*>{levelTitle, pausedLabel_, resumeLabel_, restartLabel_, exitLabel_,
                                                    arrowUp_, arrowDown_})

@@ -23,19 +23,21 @@ struct CreditLine {
     Point position;
 };
 
-// The title hangs from its top left corner, the rest from their top right.
+// The title hangs from its top left corner, the rest from their top right,
+// a pixel clear of the rock border of the background (6 pixels at the sides,
+// 5 at the top).
 const CreditLine creditLines[] = {
-    {"MURKHOLLOW", Style::Title, {5, 140}},
-    {"Made for", Style::Heading, {155, 116}},
-    {"Retro Sprint", Style::Name, {155, 109}},
-    {"Programming, Graphics", Style::Heading, {155, 90}},
-    {"SFX, Game Design", Style::Heading, {155, 82}},
-    {"Tarrowin", Style::Name, {155, 75}},
-    {"Music", Style::Heading, {155, 56}},
-    {"Quelmar", Style::Name, {155, 49}},
-    {"Special Thanks", Style::Heading, {155, 30}},
-    {"Vesperine <3", Style::Name, {155, 23}},
-    {"Dornhal", Style::Name, {155, 13}},
+    {"MURKHOLLOW", Style::Title, {7, 139}},
+    {"Made for", Style::Heading, {152, 116}},
+    {"Retro Sprint", Style::Name, {152, 109}},
+    {"Programming, Graphics", Style::Heading, {152, 90}},
+    {"SFX, Game Design", Style::Heading, {152, 82}},
+    {"Tarrowin", Style::Name, {152, 75}},
+    {"Music", Style::Heading, {152, 56}},
+    {"Quelmar", Style::Name, {152, 49}},
+    {"Special Thanks", Style::Heading, {152, 30}},
+    {"Vesperine <3", Style::Name, {152, 23}},
+    {"Dornhal", Style::Name, {152, 13}},
 };
 
 const char* const backSound = "sfx_cursor_back.wav";
@@ -66,10 +68,6 @@ bool Credits::init() {
     background->setAnchorPoint(Point(0, 0));
     background->setPosition(0, 0);
     background->getTexture()->setAliasTexParameters();
-    // The title and the first heading; a font's labels share its one page
-    // texture, so every label of both fonts is drawn sharp.
-    labels[0]->getTexture()->setAliasTexParameters();
-    labels[1]->getTexture()->setAliasTexParameters();
 
     addChild(background);
     for (LabelBMFont* label : labels) addChild(label);

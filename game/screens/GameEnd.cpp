@@ -25,7 +25,7 @@ struct StoryLine {
 };
 
 const StoryLine lines[] = {
-    {"Finally, sun light!", {5, 140}, 2},
+    {"Finally, sunlight!", {5, 140}, 2},
     {"Now, I just have to go back to the camp.", {5, 119}, 4},
     {"But, wait...", {5, 86}, 6},
     {"Where am I?!", {5, 65}, 8},
@@ -48,7 +48,8 @@ bool GameEnd::init() {
     background->setColor(palette::darkest);
     background->setOpacity(255);
     skipHint_->setAnchorPoint(Point(1, 0));
-    skipHint_->setPosition(157, 0);
+    // A pixel above the bottom edge, which the "p" would touch.
+    skipHint_->setPosition(157, 1);
     skipHint_->setColor(palette::light);
     skipHint_->setVisible(false);
     for (int i = 0; i < 4; ++i) {

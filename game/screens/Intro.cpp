@@ -21,11 +21,13 @@ struct StoryLine {
     float start;  // seconds until it begins to light up
 };
 
+// The story teaches the controls in the explorer's words: A (Space) opens
+// doors and grabs blocks, pushing and pulling them; Start pauses.
 const StoryLine lines[] = {
-    {"I should not have departed from the group.", {5, 140}, 1},
-    {"What a strange cave!", {5, 107}, 3},
-    {"Even without my flashlight, I can see clearly in here, but...", {5, 86}, 5},
-    {"Where am I?", {5, 41}, 7},
+    {"I should not have left the group. With a key, I could open those doors (A).", {5, 140}, 1},
+    {"What a strange cave! These blocks could move...", {5, 107}, 3},
+    {"Holding one (A), I can push it ahead, or step back and pull it along.", {5, 86}, 5},
+    {"Where am I? I can always stop to think (Start).", {5, 41}, 7},
 };
 
 }  // namespace
@@ -40,7 +42,8 @@ bool Intro::init() {
     LabelBMFont* skipHint = screencontent::label("Press Start to skip", "miniwhitefont.fnt", 160, kTextAlignmentRight);
     if (!background || !skipHint) return false;
     skipHint->setAnchorPoint(Point(1, 0));
-    skipHint->setPosition(157, 0);
+    // A pixel above the bottom edge, which the "p" would touch.
+    skipHint->setPosition(157, 1);
     skipHint->setColor(palette::dark);
 
     LabelBMFont* labels[4] = {};

@@ -4,6 +4,7 @@
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 
 using namespace vm;
 
@@ -34,7 +35,10 @@ Sprite* imageSprite(const char* file) {
 
 LabelBMFont* label(const char* text, const char* font, float width, TextHAlignment alignment) {
     LabelBMFont* label = LabelBMFont::create(text, font, width, alignment);
-    if (!label) reportUnusable(font);
+    if (!label) return reportUnusable(font), nullptr;
+    // Magnified glyphs sampled smoothly blend their edges into shades off
+    // the palette.
+    label->getTexture()->setAliasTexParameters();
     return label;
 }
 

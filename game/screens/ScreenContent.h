@@ -25,7 +25,7 @@ bool loadSheet(const char* sheet);
 vm::Sprite* frameSprite(const char* frame, const char* sheet);
 // A sprite showing a whole image file.
 vm::Sprite* imageSprite(const char* file);
-// A bitmap-font label wrapped to width.
+// A bitmap-font label wrapped to width, its page sampled sharply.
 vm::LabelBMFont* label(const char* text, const char* font, float width, vm::TextHAlignment alignment);
 // Says that file cannot be used; always returns false.
 bool reportUnusable(const std::string& file);

@@ -78,6 +78,10 @@ bool TitleScreen::buildNodes() {
         item->setPosition(80, 30);
         item->setColor(palette::light);
     }
+    // Each item shows with one arrow, on the side away from it: a pixel of
+    // space between them, where "g" hangs down and "d" and "i" reach up.
+    startGameLabel_->setAnchorPoint(Point(0.5f, 0.3f));
+    creditsLabel_->setAnchorPoint(Point(0.5f, 0.6f));
     levelCaption_->setAnchorPoint(Point(1, 0.5f));
     levelCaption_->setPosition(78, 30);
     levelCaption_->setColor(palette::light);

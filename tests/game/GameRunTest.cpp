@@ -1,6 +1,7 @@
 // Runs the real game binary the way a player or CI would, and checks what it
 // draws and how it ends.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,54 @@ TEST(GameRun, ZoomSetsTheWindowSize) {
     std::remove(shot.c_str());
 }
 
+TEST(GameRun, AZoomTooLargeForTheScreenIsLoweredToTheLargestThatFitsAndSaidSo) {
+    // The test display is 1280x1024 without a window manager: zoom 8 would
+    // make a 1280x1152 window.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const int fits = std::max(1, std::min(usable.w / 160, usable.h / 144));
+    ASSERT_LT(fits, 8) << "a screen this large needs no lowering";
+    const std::string shot = scratch("zoom8.png");
+    GameResult run = runGame("--fixed-step --frames 5 --zoom 8 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vm::FrameCapture image = readPng(shot);
+    ASSERT_GT(image.width, 0) << shot;
+    EXPECT_EQ(image.width, 160 * fits);
+    EXPECT_EQ(image.height, 144 * fits);
+    EXPECT_NE(run.output.find("murkhollow: a zoom of 8 does not fit the screen; using " + std::to_string(fits)),
+              std::string::npos)
+        << run.output;
+    std::remove(shot.c_str());
+    // A zoom that fits is taken as asked, without a word.
+    GameResult quiet = runGame("--fixed-step --frames 5 --zoom " + std::to_string(fits));
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("does not fit"), std::string::npos) << quiet.output;
+}
+
+TEST(GameRun, ATraceOnStandardOutputKeepsTheLogOnStandardError) {
+    const std::string err = scratch("stderr.txt");
+    // Standard output alone: the braces keep the game's standard error apart.
+    GameResult toStdout = murk::test::runShell("{ cd '" + gameFolder +
+                                               "' && SDL_AUDIODRIVER=dummy ./murkhollow --fixed-step --frames 30 "
+                                               "--trace - 2>'" + err + "'; }");
+    ASSERT_EQ(toStdout.exitCode, 0) << toStdout.output;
+    std::ifstream errFile(err);
+    const std::string errText((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(toStdout.output, "0 screen Splash\n") << "trace lines only";
+    EXPECT_NE(errText.find("Ready for OpenGL 2.0"), std::string::npos) << errText;
+    std::remove(err.c_str());
+    // A trace into a file leaves the log where it was.
+    const std::string traceFile = scratch("trace.txt");
+    GameResult toFile = murk::test::runShell("{ cd '" + gameFolder +
+                                             "' && SDL_AUDIODRIVER=dummy ./murkhollow --fixed-step --frames 30 "
+                                             "--trace '" + traceFile + "' 2>/dev/null; }");
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.output;
+    EXPECT_NE(toFile.output.find("Ready for OpenGL 2.0"), std::string::npos) << toFile.output;
+    std::remove(traceFile.c_str());
+}
+
 TEST(GameRun, FullscreenShowsTheLargestWholePictureCentredBetweenDarkBars) {
     const std::string shot = scratch("fullscreen.png");
     GameResult run = runGame("--fixed-step --frames 10 --fullscreen --screenshot '" + shot + "'");
@@ -183,6 +233,18 @@ TEST(GameRun, FullscreenShowsTheLargestWholePictureCentredBetweenDarkBars) {
     EXPECT_GE(zoom, 2);
     EXPECT_GE(left, 0);
     EXPECT_GE(top, 0);
+    std::remove(shot.c_str());
+}
+
+TEST(GameRun, AScriptedAltReturnSwitchesToFullscreenAsTheKeysDo) {
+    const std::string shot = scratch("alt-return.png");
+    const GameResult run = murk::test::GameBinary(gameFolder)
+                               .run("--fixed-step --frames 20 --screenshot '" + shot + "'", "5 press Alt+Return\n",
+                                    false);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vm::FrameCapture image = readPng(shot);
+    ASSERT_GT(image.width, 0) << shot;
+    EXPECT_GT(image.width, 320) << "the screenshot covers the screen, not the window";
     std::remove(shot.c_str());
 }
 

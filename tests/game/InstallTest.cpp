@@ -2,6 +2,7 @@
 // would, and runs what was installed.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "tests/support/GameBinary.h"
@@ -49,6 +50,23 @@ TEST_F(Installed, TheGameRunsFromAnyFolderWithItsInstalledContent) {
         EXPECT_EQ(runShell("test -f '" + path(file) + "'").exitCode, 0) << file;
     EXPECT_NE(runShell("test -e '" + path("share/murkhollow/murkhollow") + "'").exitCode, 0)
         << "the program is installed once, in bin";
+}
+
+TEST_F(Installed, OnlyWhatTheGameReadsIsInstalledBesideIt) {
+    // Level solutions are spoilers, and the game never reads them.
+    const Output listing = runShell("cd '" + path("share/murkhollow") + "' && find . -mindepth 1");
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    EXPECT_EQ(listing.output.find("solutions"), std::string::npos) << listing.output;
+    EXPECT_EQ(listing.output.find(".input"), std::string::npos) << listing.output;
+    std::istringstream files(listing.output);
+    for (std::string file; std::getline(files, file);) {
+        const std::string kind = file.substr(file.rfind('.') + 1);
+        EXPECT_TRUE(kind == "tmx" || kind == "tsx" || kind == "plist" || kind == "png" || kind == "fnt" ||
+                    kind == "wav")
+            << file;
+    }
+    for (int level = 1; level <= 12; ++level)
+        EXPECT_NE(listing.output.find("./" + std::to_string(level) + ".tmx\n"), std::string::npos) << level;
 }
 
 TEST_F(Installed, IconsComeInEveryDesktopSize) {

@@ -22,6 +22,21 @@ TEST(Log, CutsLongTextAt16384Bytes) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(16384, 'x') + "\n");
 }
 
+TEST(Log, GoesToStandardErrorWhenAskedAndBackAgain) {
+    vm::logToStandardError(true);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    vm::log("Ready for %s", "GLSL");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    vm::logToStandardError(false);
+    EXPECT_EQ(err, "Ready for GLSL\n");
+    EXPECT_EQ(out, "");
+    testing::internal::CaptureStdout();
+    vm::log("back");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "back\n");
+}
+
 TEST(MessageBox, RecorderReceivesTheBoxInsteadOfTheScreen) {
     std::vector<std::string> shown;
     MessageBox::setRecorder([&](const std::string& title, const std::string& text) {

@@ -35,6 +35,23 @@ TEST(InputScript, KeyNamesMapToVirtualKeyCodes) {
     for (const auto& [name, code] : cases) EXPECT_EQ(InputScript::keyCodeForName(name), code) << name;
 }
 
+TEST(InputScript, AltBeforeAKeySendsItAsASystemKey) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("10 press Alt+Return\n20 down alt+F4\n30 press Return\n", script, error)) << error;
+    ASSERT_EQ(script.events().size(), 5u);
+    const InputScript::Event down = script.eventsForFrame(10)[0];
+    EXPECT_EQ(down.keyCode, 13);
+    EXPECT_TRUE(down.pressed);
+    EXPECT_TRUE(down.alt);
+    EXPECT_TRUE(script.eventsForFrame(11)[0].alt) << "let go as it was pressed";
+    EXPECT_EQ(script.eventsForFrame(20)[0].keyCode, 115);
+    EXPECT_TRUE(script.eventsForFrame(20)[0].alt);
+    EXPECT_FALSE(script.eventsForFrame(30)[0].alt);
+    EXPECT_FALSE(InputScript::parse("10 press Alt+\n", script, error));
+    EXPECT_NE(error.find("unknown key 'Alt+'"), std::string::npos) << error;
+}
+
 TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"10 press\n", "line 1: expected"},

@@ -76,11 +76,7 @@ struct LabelPixels : GLTest {
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            std::string error;
-            frame.writePng(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png",
-                           error);
-        }
+        keepFrameOfFailure(frame);
         BMFontConfiguration::purgeCachedData();
         GLTest::TearDown();
     }

@@ -17,12 +17,7 @@ namespace {
 
 struct LayerPixels : test::GLTest {
     void TearDown() override {
-        // Keep the picture of a failing run for a look.
-        if (HasFailure()) {
-            std::string error;
-            frame.writePng(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png",
-                           error);
-        }
+        test::keepFrameOfFailure(frame);
         test::GLTest::TearDown();
     }
 

@@ -73,11 +73,7 @@ struct SpritePixels : test::SheetFolderTest {
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            std::string error;
-            frame.writePng(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png",
-                           error);
-        }
+        test::keepFrameOfFailure(frame);
         test::SheetFolderTest::TearDown();
     }
 

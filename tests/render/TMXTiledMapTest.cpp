@@ -103,11 +103,7 @@ struct TileMapTest : GLTest {
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            std::string error;
-            frame.writePng(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png",
-                           error);
-        }
+        keepFrameOfFailure(frame);
         GLTest::TearDown();
     }
 

@@ -23,7 +23,7 @@ struct Placed {
     float top;        // the label hangs from this line
     float height;     // the font's line height
     vm::Color3B tint;
-    bool left;        // hangs from its left end at x = 5, else from its right end at x = 155
+    bool left;        // hangs from its left end at x = 7, else from its right end at x = 152
 };
 
 struct CreditsTest : vm::test::PoolTest {};
@@ -34,7 +34,7 @@ TEST_F(CreditsTest, EveryLabelAtItsPlaceInItsColourOverTheMenuBackground) {
     const float big = 10, small = 7;
     const vm::Color3B heading = palette::light, name = palette::lightest;
     const std::vector<Placed> labels = {
-        {"MURKHOLLOW", 140, big, name, true},
+        {"MURKHOLLOW", 139, big, name, true},
         {"Made for", 116, small, heading, false},
         {"Retro Sprint", 109, big, name, false},
         {"Programming, Graphics", 90, small, heading, false},
@@ -61,9 +61,9 @@ TEST_F(CreditsTest, EveryLabelAtItsPlaceInItsColourOverTheMenuBackground) {
         const PixelBox drawn = picture.changedWithin(shot, row);
         ASSERT_FALSE(drawn.empty());
         if (label.left)
-            EXPECT_NEAR(drawn.left, 10, 2) << drawn;
+            EXPECT_NEAR(drawn.left, 14, 2) << drawn;
         else
-            EXPECT_NEAR(drawn.right, 310, 4) << drawn;
+            EXPECT_NEAR(drawn.right, 304, 4) << drawn;
         // Sharp glyphs in exactly the label's shade: a smoothed texture would
         // blend their edges with the background.
         long wrongShade = 0;

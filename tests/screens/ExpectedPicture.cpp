@@ -7,10 +7,10 @@
 
 namespace murk::test {
 
-ExpectedPicture::ExpectedPicture() {
-    picture_.width = 320;
-    picture_.height = 288;
-    picture_.pixels.assign(320 * 288 * 4, 255);
+ExpectedPicture::ExpectedPicture(int zoom) : zoom_(zoom) {
+    picture_.width = 160 * zoom;
+    picture_.height = 144 * zoom;
+    picture_.pixels.assign(static_cast<size_t>(picture_.width) * picture_.height * 4, 255);
 }
 
 void ExpectedPicture::fill(vm::Color3B shade) {
@@ -24,10 +24,10 @@ void ExpectedPicture::fill(vm::Color3B shade) {
 bool ExpectedPicture::image(const std::string& file) {
     const vm::FrameCapture source = readPng(contentFolder() + "/" + file);
     if (source.width != 160 || source.height != 144) return false;
-    for (int y = 0; y < 288; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint8_t* from = source.pixelAt(x / 2, y / 2);
-            uint8_t* to = &picture_.pixels[(static_cast<size_t>(y) * 320 + x) * 4];
+    for (int y = 0; y < picture_.height; ++y)
+        for (int x = 0; x < picture_.width; ++x) {
+            const uint8_t* from = source.pixelAt(x / zoom_, y / zoom_);
+            uint8_t* to = &picture_.pixels[(static_cast<size_t>(y) * picture_.width + x) * 4];
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
@@ -51,13 +51,13 @@ bool ExpectedPicture::frame(const std::string& sheet, const std::string& name, v
     // centre, moved by the offset.
     const float left = position.x - anchor.x * untrimmed.width + (untrimmed.width - w) / 2 + offset.x;
     const float bottom = position.y - anchor.y * untrimmed.height + (untrimmed.height - h) / 2 + offset.y;
-    const PixelBox box = pixelsOfPoints(left, bottom, w, h);
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, 288); ++y)
-        for (int x = std::max(box.left, 0); x < std::min(box.right, 320); ++x) {
-            const uint8_t* texel = source.pixelAt(static_cast<int>(rect.origin.x) + (x - box.left) / 2,
-                                                  static_cast<int>(rect.origin.y) + (y - box.top) / 2);
+    const PixelBox box = pixelsOfPoints(left, bottom, w, h, zoom_);
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, picture_.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, picture_.width); ++x) {
+            const uint8_t* texel = source.pixelAt(static_cast<int>(rect.origin.x) + (x - box.left) / zoom_,
+                                                  static_cast<int>(rect.origin.y) + (y - box.top) / zoom_);
             if (texel[3] != 255) continue;
-            uint8_t* to = &picture_.pixels[(static_cast<size_t>(y) * 320 + x) * 4];
+            uint8_t* to = &picture_.pixels[(static_cast<size_t>(y) * picture_.width + x) * 4];
             to[0] = texel[0];
             to[1] = texel[1];
             to[2] = texel[2];
@@ -72,10 +72,10 @@ bool ExpectedPicture::sameAt(const vm::FrameCapture& shot, int x, int y) const {
 }
 
 long ExpectedPicture::differences(const vm::FrameCapture& shot, const PixelBox& ignored) const {
-    if (shot.width != 320 || shot.height != 288) return -1;
+    if (shot.width != picture_.width || shot.height != picture_.height) return -1;
     long count = 0;
-    for (int y = 0; y < 288; ++y)
-        for (int x = 0; x < 320; ++x) {
+    for (int y = 0; y < picture_.height; ++y)
+        for (int x = 0; x < picture_.width; ++x) {
             if (x >= ignored.left && x < ignored.right && y >= ignored.top && y < ignored.bottom) continue;
             if (!sameAt(shot, x, y)) ++count;
         }
@@ -83,7 +83,7 @@ long ExpectedPicture::differences(const vm::FrameCapture& shot, const PixelBox& 
 }
 
 PixelBox ExpectedPicture::changedWithin(const vm::FrameCapture& shot, const PixelBox& area) const {
-    if (shot.width != 320 || shot.height != 288) return {};
+    if (shot.width != picture_.width || shot.height != picture_.height) return {};
     return boxOf(shot, area, [&](const uint8_t*, int x, int y) { return !sameAt(shot, x, y); });
 }
 

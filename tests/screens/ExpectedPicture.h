@@ -11,7 +11,7 @@ namespace murk::test {
 
 // The window picture a screen should draw, composed from the game's own
 // content files: a full-screen image or shade, then sprite-sheet frames
-// placed like sprites (texels drawn as sharp 2×2 blocks, transparent texels
+// placed like sprites (texels drawn as sharp zoom×zoom blocks, transparent texels
 // leaving what is below). Labels are not composed; tests look at them as
 // the pixels that differ from this picture.
 //
@@ -21,7 +21,8 @@ namespace murk::test {
 //   EXPECT_EQ(picture.differences(shot, {}), 0);
 class ExpectedPicture {
 public:
-    ExpectedPicture();
+    // The window picture at a zoom of 2 (320×288) unless told otherwise.
+    explicit ExpectedPicture(int zoom = 2);
     void fill(vm::Color3B shade);
     // A 160×144 image file drawn at (0, 0).
     bool image(const std::string& file);
@@ -37,6 +38,7 @@ public:
     PixelBox changedWithin(const vm::FrameCapture& shot, const PixelBox& area) const;
 
 private:
+    int zoom_;
     vm::FrameCapture picture_;
 };
 

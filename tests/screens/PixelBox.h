@@ -24,10 +24,11 @@ inline std::ostream& operator<<(std::ostream& out, const PixelBox& b) {
 }
 
 // The window pixels of a rectangle given in points (origin bottom left, as
-// the game places nodes) at the window's zoom of 2.
-inline PixelBox pixelsOfPoints(float left, float bottom, float width, float height) {
-    return {static_cast<int>(left * 2), static_cast<int>(288 - (bottom + height) * 2),
-            static_cast<int>((left + width) * 2), static_cast<int>(288 - bottom * 2)};
+// the game places nodes) at the window's zoom (2 unless told otherwise).
+inline PixelBox pixelsOfPoints(float left, float bottom, float width, float height, int zoom = 2) {
+    const float z = static_cast<float>(zoom);
+    return {static_cast<int>(left * z), static_cast<int>(144 * z - (bottom + height) * z),
+            static_cast<int>((left + width) * z), static_cast<int>(144 * z - bottom * z)};
 }
 
 // The smallest box around the pixels of frame within area that match.

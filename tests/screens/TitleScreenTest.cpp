@@ -140,8 +140,10 @@ TEST(TitleScreen, HeldKeysActOnlyWhenReleased) {
 
 namespace {
 
-// The row of the menu labels: whitefont lines centred on y = 30.
-const PixelBox labelRow = pixelsOfPoints(0, 25, 160, 10);
+// The row of the menu labels: whitefont lines centred on y = 30, from
+// "Start game" (raised two points over the down arrow) to "Credits"
+// (lowered one under the up arrow).
+const PixelBox labelRow = pixelsOfPoints(0, 24, 160, 13);
 
 // The menu background and the logo, drawn sharp; the arrows are added per case.
 ExpectedPicture titleBackground() {

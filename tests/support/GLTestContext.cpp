@@ -2,7 +2,11 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/GLContextAttributes.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Mat4.h"
@@ -81,6 +85,19 @@ void GLTestContext::clear() {
 FrameCapture GLTestContext::read() {
     glFinish();
     return FrameCapture::readBackBuffer(PixelWidth, PixelHeight);
+}
+
+void keepFrameOfFailure(const FrameCapture& frame) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test || !::testing::Test::HasFailure() || frame.width == 0) return;
+    const std::string folder = MURK_FAILED_PICTURES_DIR;
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    // Parameterised names carry slashes.
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::string error;
+    if (!os::makeFolders(folder) || !frame.writePng(folder + "/" + name + ".png", error))
+        std::fprintf(stderr, "cannot keep the failing frame in %s: %s\n", folder.c_str(), error.c_str());
 }
 
 void GLTest::SetUp() {

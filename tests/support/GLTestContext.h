@@ -35,6 +35,13 @@ public:
     static FrameCapture read();
 };
 
+// Saves frame as FAILED/SUITE.TEST.png when the running test has failed,
+// for a look at what it drew. FAILED is tests/failed-pictures in the build
+// tree, never the working folder: a run from the source tree leaves it clean.
+//
+//   void TearDown() override { keepFrameOfFailure(frame); GLTest::TearDown(); }
+void keepFrameOfFailure(const FrameCapture& frame);
+
 // Fixture for tests that draw: a current context, a forgotten state cache
 // (so every cached call reaches GL once), zeroed counters and fresh matrix
 // stacks with the 2D projection.

@@ -158,7 +158,7 @@ bool LevelTable::load(const std::string& path, int levelNumber, float height, st
         for (Object* o : *objectList) {
             auto* object = dynamic_cast<Dictionary*>(o);
             if (!object || objectName(object) != "Monster") continue;
-            MonsterSpec monster;
+            MonsterSetup monster;
             if (String* facing = propertyText(object, "Facing")) monster.facing = facingNamed(facing->str());
             if (String* walk = propertyText(object, "Walk")) {
                 monster.walks = true;

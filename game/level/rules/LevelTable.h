@@ -35,7 +35,7 @@ struct TileMeaning {
     std::string go;  // "Go" of the Meta layer
 };
 
-struct MonsterSpec {
+struct MonsterSetup {
     WalkMode mode = WalkMode::None;
     Direction facing = Direction::Down;
     int32_t followDistance = -1;
@@ -58,7 +58,7 @@ public:
     int columns = 0, rows = 0;
     vm::Point spawn;
     std::vector<uint32_t> floor, meta, objects, lower;  // GIDs, row by row
-    std::vector<MonsterSpec> monsters;
+    std::vector<MonsterSetup> monsters;
     TriggerIndex triggers;
     // The tiles each layer's tileset can show: others are not put down.
     uint32_t objectsFirst = 0, objectsEnd = 0, lowerFirst = 0, lowerEnd = 0;

@@ -100,16 +100,16 @@ void Stepper::monsterStep(size_t i, bool force) {
 
 Point Stepper::nextPosition(size_t i) {
     MonsterState& m = s.monsters[i];
-    const MonsterSpec& spec = t.monsters[i];
+    const MonsterSetup& setup = t.monsters[i];
     const Point tile = tileOf(m.position);
-    WalkMode mode = spec.mode;
+    WalkMode mode = setup.mode;
     if (mode == WalkMode::FollowPlayer || mode == WalkMode::FollowOrRandom) {
         const Point player = playerTile();
         const int dx = int(tile.x - player.x), dy = int(tile.y - player.y);
         MonsterView view;
         view.mode = mode;
-        view.followDistance = spec.followDistance;
-        view.ignoreRoom = spec.ignoreRoom;
+        view.followDistance = setup.followDistance;
+        view.ignoreRoom = setup.ignoreRoom;
         if (followsPlayer(view, dx, dy, inPlayerRoom(i))) {
             const bool horizontal =
                 std::abs(dx) != std::abs(dy) ? std::abs(dx) > std::abs(dy) : s.random.next() % 2 == 1;
