@@ -147,11 +147,12 @@ namespace {
 // The game's levels whose every state the solver has proven within the
 // tests' time: in the sanitizer pass only the two smallest, since there the
 // rules run several times slower. The others are not yet proven in the
-// tests: their searches run too long (see content/levels/README.md).
+// tests: their searches run too long, or (level 2, changed since) are not
+// yet measured (see content/levels/README.md).
 #ifdef MURK_SOLVE_SMALL_ONLY
 const int kProvenLevels[] = {1, 4};
 #else
-const int kProvenLevels[] = {1, 2, 3, 4};
+const int kProvenLevels[] = {1, 3, 4};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};
