@@ -141,3 +141,33 @@ TEST(Solver, RefusesAMapItCannotRead) {
     const murk::test::GameRun run = solve(fixtures + "/solve_traps/99.tmx", "");
     EXPECT_EQ(run.exitCode, 2) << run.output;
 }
+
+namespace {
+
+// The game's levels whose every state the solver has proven within the
+// tests' time: in the sanitizer pass only the two smallest, since there the
+// rules run several times slower. The others are not yet proven in the
+// tests: their searches run too long, or (level 2, changed since) are not
+// yet measured (see content/levels/README.md).
+#ifdef MURK_SOLVE_SMALL_ONLY
+const int kProvenLevels[] = {1, 4};
+#else
+const int kProvenLevels[] = {1, 3, 4};
+#endif
+
+class ProvenLevel : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(ProvenLevel, HasNoDeadStateAndItsExitIsReachableWithinTheBound) {
+    const std::string n = std::to_string(GetParam());
+    const murk::test::GameRun run = solve(gameFolder + "/" + n + ".tmx", "--max-states 400000");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("level " + n + " states ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(" exit yes shortest "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" dead 0\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("bound"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ProvenLevel, ::testing::ValuesIn(kProvenLevels),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });

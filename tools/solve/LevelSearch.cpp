@@ -222,8 +222,18 @@ void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& til
             ++taps;
         }
         if (m.draggable) {
-            choices.push_back(Choice{walk, tile, facing, before, taps, drag(facing)});
-            choices.push_back(Choice{walk, tile, facing, before, taps, drag(opposite(facing))});
+            // A drag into rock or another object is refused and changes
+            // nothing: not worth a move (the rules decide all the others).
+            auto walled = [&](const vm::Point& p, bool narrowToo) {
+                if (!t.inside(int(p.x), int(p.y))) return true;
+                const size_t i = t.cell(int(p.x), int(p.y));
+                const TileMeaning& floor = t.meaning(t.floor[i]);
+                return floor.collidable || (narrowToo && floor.narrow) || s.objects[i] != 0;
+            };
+            if (!walled(offsetTile(ahead, 1, facing), true))
+                choices.push_back(Choice{walk, tile, facing, before, taps, drag(facing)});
+            if (!walled(offsetTile(tile, 1, opposite(facing)), false))
+                choices.push_back(Choice{walk, tile, facing, before, taps, drag(opposite(facing))});
         }
         if (usable) choices.push_back(Choice{walk, tile, facing, before, taps, use()});
     }
