@@ -90,6 +90,18 @@ protected:
         }
     }
 
+    // Loads xml as maps/bad.tmx beside the cave's item tileset; the load
+    // must fail, and what it said on standard error is returned.
+    std::string refusalOf(const std::string& xml) {
+        scratch.write("maps/bad.tmx", xml);
+        scratch.write("maps/sets/items.tsx", caveMap().tilesets[1].tsxXml());
+        testing::internal::CaptureStderr();
+        TMXMapInfo* info = TMXMapInfo::makeFromFile("maps/bad.tmx");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(info, nullptr);
+        return err;
+    }
+
     static std::string text(Dictionary* dict, const char* key) {
         auto* s = dict ? dynamic_cast<String*>(dict->find(key)) : nullptr;
         return s ? s->str() : "<absent>";
@@ -316,12 +328,7 @@ TEST_F(TMXMapInfoTest, RefusesBrokenOrUnsupportedMapsWithOneLineNamingTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scratch.write("maps/bad.tmx", c.xml);
-        scratch.write("maps/sets/items.tsx", caveMap().tilesets[1].tsxXml());
-        testing::internal::CaptureStderr();
-        TMXMapInfo* info = TMXMapInfo::makeFromFile("maps/bad.tmx");
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(info, nullptr);
+        const std::string err = refusalOf(c.xml);
         EXPECT_EQ(err.rfind(scratch.path() + "maps/bad.tmx: ", 0), 0u) << err;
         EXPECT_NE(err.find(c.problem), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -369,13 +376,7 @@ TEST_F(TMXMapInfoTest, RefusesMapsBeyondItsBoundsBeforeTheyCostMuch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scratch.write("maps/bad.tmx", c.xml);
-        scratch.write("maps/sets/items.tsx", caveMap().tilesets[1].tsxXml());
-        testing::internal::CaptureStderr();
-        TMXMapInfo* info = TMXMapInfo::makeFromFile("maps/bad.tmx");
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(info, nullptr);
-        EXPECT_EQ(err, scratch.path() + "maps/bad.tmx: " + c.problem + "\n");
+        EXPECT_EQ(refusalOf(c.xml), scratch.path() + "maps/bad.tmx: " + c.problem + "\n");
     }
 }
 
