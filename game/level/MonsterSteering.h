@@ -13,7 +13,7 @@
 // it may enter, checked here on tiny maps; the level's rules (game/level/
 // rules) steer their monsters by the same table of turns.
 //
-//   MonsterChoice choice = chooseFacing(grid, monster, playerTile, inRoom, drawRandom);
+//   MonsterChoice choice = chooseFacing(grid, monster, playerTile, inRoom, draw);
 //   if (!choice.stands) target = offsetTile(monster.tile, 1, choice.facing);
 
 // The level format's walk modes; the values are the format's own.
@@ -54,8 +54,8 @@ struct MonsterChoice {
 // Whether a following monster goes after the player now; dx and dy are the
 // monster's tile minus the player's.
 bool followsPlayer(const MonsterView& monster, int dx, int dy, bool inPlayerRoom);
-// The facing a monster takes for its next step. draw is the game's random
-// source (drawRandom); it is called only where the rules toss a coin or pick a
+// The facing a monster takes for its next step. draw is the level's random
+// source; it is called only where the rules toss a coin or pick a
 // random direction, so a fixed seed repeats a walk exactly.
 MonsterChoice chooseFacing(const TileGrid& grid, const MonsterView& monster, const vm::Point& playerTile,
                            bool inPlayerRoom, const std::function<int()>& draw);

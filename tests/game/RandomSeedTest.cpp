@@ -36,10 +36,9 @@ TEST(GnuRandom, MatchesThisCLibraryForLongRuns) {
 
 TEST(GnuRandom, AFixedSeedRestartsTheSequenceAtEachLevel) {
     setFixedRandomSeed(1);
-    seedRandom();
-    const int32_t first = drawRandom();
-    drawRandom();
-    seedRandom();
-    EXPECT_EQ(drawRandom(), first);
+    GnuRandom level1(levelSeed());
+    const int32_t first = level1.next();
+    level1.next();
+    EXPECT_EQ(GnuRandom(levelSeed()).next(), first);
     EXPECT_EQ(first, 1804289383);
 }
