@@ -12,6 +12,7 @@
 #include "tests/support/GameBinary.h"
 #include "tests/support/GoldenTrace.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/level/SolutionScript.h"
 
 namespace {
 
@@ -70,21 +71,10 @@ TEST(HeadlessWholeGame, EachLevelOfTheWholeGameMatchesItsPartOfTheGoldenTrace) {
         const std::string part = segment(golden, "screen Cave " + n, "levelend " + n);
         ASSERT_FALSE(part.empty()) << "level " << level;
         const int start = std::atoi(part.c_str());
-        std::ifstream in(gameFolder + "/solutions/" + n + ".input");
         const std::string script = scratch.path() + n + ".input";
-        std::ofstream out(script);
-        std::string line;
-        int last = shift;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            int frame = 0;
-            std::string action, key;
-            if (!(words >> frame >> action >> key)) continue;
-            last = shift + frame;
-            out << last << " " << action << " " << key << "\n";
-        }
-        out.close();
-        shift = last + 14 + 88;
+        int last = -1;
+        std::ofstream(script) << shiftedSolution(level, shift, last);
+        shift = (last < 0 ? shift : last) + 14 + 88;
         const murk::test::GameRun run = replay("'" + gameFolder + "/" + n + ".tmx' '" + script +
                                                "' --seed 1 --first-frame " + std::to_string(start) +
                                                " --max-level " + n);

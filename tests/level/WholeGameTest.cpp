@@ -11,6 +11,7 @@
 
 #include "tests/support/GameBinary.h"
 #include "tests/support/GoldenTrace.h"
+#include "tests/level/SolutionScript.h"
 
 namespace {
 
@@ -29,23 +30,6 @@ constexpr int kNextLevelFrames = 88;
 // screen 20.75 s later.
 constexpr int kEndingFrames = 12 + 1245;
 
-// The key lines of a level's input script, shifted to start at `start`;
-// `last` receives the shifted frame of the last one.
-std::string shiftedScript(int level, int start, int& last) {
-    std::ifstream in(gameFolder + "/solutions/" + std::to_string(level) + ".input");
-    std::string line, out;
-    last = -1;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        int frame = 0;
-        std::string action, key;
-        if (!(words >> frame >> action >> key)) continue;
-        last = start + frame;
-        out += std::to_string(last) + " " + action + " " + key + "\n";
-    }
-    return out;
-}
-
 // The events of the trace starting with one of the prefixes, in order.
 std::vector<std::string> events(const murk::test::GameRun& run, const std::vector<std::string>& prefixes) {
     std::vector<std::string> found;
@@ -62,7 +46,7 @@ TEST(WholeGame, FromLaunchThroughEveryLevelAndTheEndingBackToTheSplash) {
     int levelStart = kFirstLevelFrame;
     for (int level = 1; level <= 12; ++level) {
         int lastKey = -1;
-        script += shiftedScript(level, levelStart, lastKey);
+        script += shiftedSolution(level, levelStart, lastKey);
         ASSERT_GT(lastKey, levelStart) << "no solution for level " << level;
         levelStart = lastKey + kLastStepFrames + kNextLevelFrames;
     }
