@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "game/level/TriggerChain.h"
 #include "game/level/rules/Rules.h"
 #include "game/level/rules/Timeline.h"
@@ -103,9 +105,9 @@ public:
     const LevelTable& t;
     LevelEvents& events;
     UndoHistory* history;
-    // The level as the step now beginning found it, kept once it begins.
-    UndoHistory::Entry pending;
-    bool pendingTaken = false;
+    // The level as the step now beginning found it, kept once it begins
+    // (made only then: a stepper is made for every key and frame).
+    std::optional<UndoHistory::Entry> pending;
     TriggerChain chain;
     vm::Point dummy;
 };

@@ -268,22 +268,19 @@ void Stepper::onSelect(bool pressed) {
 }
 
 void Stepper::recordStepStart() {
-    pendingTaken = false;
+    pending.reset();
     if (!history) return;
     // The tile layers stay out of the copy: the writes since record them.
     std::vector<uint32_t> objects = std::move(s.objects), lower = std::move(s.lower);
-    pending.state = s;
-    pending.writes.clear();
+    pending = UndoHistory::Entry{s, {}};
     s.objects = std::move(objects);
     s.lower = std::move(lower);
-    pendingTaken = true;
 }
 
 void Stepper::commitStepStart() {
-    if (!pendingTaken) return;
-    history->entries.push_back(std::move(pending));
-    pending = UndoHistory::Entry();
-    pendingTaken = false;
+    if (!pending) return;
+    history->entries.push_back(std::move(*pending));
+    pending.reset();
 }
 
 void Stepper::undo() {
