@@ -83,6 +83,12 @@ bool isTimed(const LevelState& s) {
     return false;
 }
 
+// The state is searched as it is, not as the region the player walks in:
+// something is timed, or there are monsters. A monster standing still
+// reads the player every frame (a follower wakes when the player comes
+// near, one walled in turns on the spot), so walking is never idle there.
+bool keptWhole(const LevelState& s) { return isTimed(s) || !s.monsters.empty(); }
+
 // Something changes by itself while the player waits: a monster or a clock.
 bool changesAlone(const LevelState& s) {
     for (const timeline::Timeline::Group& g : s.countdowns.groups())
@@ -179,7 +185,10 @@ uint64_t fingerprint(LevelState& s, const LevelTable& table) {
     s.draggedGid = 0;
     if (s.monsters.empty()) s.objectToTile = vm::Point();
     s.countdowns.rewindQuietLoops(Actor::Player, 0);
-    if (isTimed(s)) return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
+    // A monster that has failed to step more than three times in a row
+    // only tries again when forced; how many more times makes no difference.
+    for (MonsterState& m : s.monsters) m.retries = std::min(m.retries, 4);
+    if (keptWhole(s)) return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
     // Untimed: one state for the whole region the player walks in.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
@@ -402,13 +411,14 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
     std::vector<Node> nodes;
     std::unordered_map<uint64_t, uint32_t> seen;
     std::vector<std::pair<uint32_t, uint32_t>> edges;
-    std::vector<bool> exits;
+    std::vector<bool> exits, timed;
     std::vector<Item> heap;
 
     LevelState first = afterCard(table_, seed_);
     seen.emplace(fingerprint(first, table_), 0);
     nodes.push_back(Node{0, moves.id(""), first.frame, changes.id("the start")});
     exits.push_back(false);
+    timed.push_back(false);
     heap.push_back(Item{first.frame, 0, std::move(first)});
 
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
@@ -422,7 +432,8 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
         const LevelState& s = item.state;
 
         choices.clear();
-        if (isTimed(s)) {
+        timed[item.id] = isTimed(s);
+        if (keptWhole(s)) {
             // Things move by themselves: every tap is a choice of its own.
             for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, "", 0, tap(Direction(d))});
             addActionsAt(s, table_, rules::playerTile(s, table_), s.facing, "", 0, false, choices);
@@ -488,6 +499,7 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
                 seen.emplace(key, id);
                 nodes.push_back(Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table_))});
                 exits.push_back(false);
+                timed.push_back(false);
                 edges.emplace_back(item.id, id);
                 heap.push_back(Item{next.frame, id, std::move(next)});
                 std::push_heap(heap.begin(), heap.end(), later);
@@ -545,12 +557,41 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
         }
     }
 
+    // Doomed: dead, and every move from it, waiting too, ends in the player
+    // being hurt sooner or later, which starts the level again by itself; the
+    // player is never left wandering there, so it is not a soft-lock. Found
+    // backwards from the states where something moves by itself and every
+    // move hurts. Where nothing moves by itself, standing still is safe for
+    // ever: such a state is never doomed.
+    std::vector<uint32_t> safeMoves(nodes.size(), 0);
+    for (const auto& e : edges) ++safeMoves[e.first];
+    std::vector<bool> doomed(nodes.size(), false);
+    for (uint32_t i = 0; i < nodes.size(); ++i)
+        if (!alive[i] && timed[i] && safeMoves[i] == 0) {
+            doomed[i] = true;
+            queue.push_back(i);
+        }
+    while (!queue.empty()) {
+        const uint32_t v = queue.back();
+        queue.pop_back();
+        for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
+            const uint32_t u = from[k];
+            if (alive[u] || doomed[u] || !timed[u] || --safeMoves[u] != 0) continue;
+            doomed[u] = true;
+            queue.push_back(u);
+        }
+    }
+
     // Each dead state belongs to the first dead state on its shortest way
     // in: the move into that one is what spoiled the level.
     std::vector<uint32_t> firstDead(nodes.size(), UINT32_MAX);
     std::unordered_map<uint32_t, size_t> groupOf;  // cause -> index in result.dead
     for (uint32_t v = 0; v < nodes.size(); ++v) {
         if (alive[v]) continue;
+        if (doomed[v]) {
+            ++result.doomedStates;
+            continue;
+        }
         ++result.deadStates;
         std::vector<uint32_t> chain;
         uint32_t u = v;

@@ -14,7 +14,10 @@
 // push or pull of one tile, A on a lever, clock or door ahead, and a wait
 // for the next thing that changes by itself. A move that gets the player
 // hurt ends its path (the level starts again); a move that reaches the exit
-// ends it too. A state from which no path reaches the exit is dead.
+// ends it too. A state from which no path reaches the exit is dead; it is
+// a soft-lock unless it is doomed: whatever the player does there, waiting
+// included, a monster or a clock hurts them before long and the level
+// starts again by itself.
 //
 // Two reductions keep the count of states down, both exact for the question
 // asked. While nothing runs by itself (no monster, no clock, no switch
@@ -24,8 +27,9 @@
 // moves are then: walk to any tile of the region, turn if needed, and act on
 // what borders it (a block, a lever, a clock, a door, a tile that is not
 // open floor). The walking picture and the point of the idle loop are left
-// out of the state; no rule reads them. While something runs by itself the
-// state is kept whole, with its place in the three-frame cycle of frame
+// out of the state; no rule reads them. While something runs by itself, or
+// there are monsters (a follower standing still wakes when the player comes
+// near), the state is kept whole, with its place in the three-frame cycle of frame
 // times, and waiting is a move: until the next monster arrives on a tile or
 // the next tile changes by itself, or a second at most; other waits of the
 // player are the turns and steps that take their own time.
@@ -53,6 +57,9 @@ public:
         uint32_t solutionSteps = 0;         // steps, drags and uses; waits not counted
         std::vector<DeadGroup> dead;
         uint32_t deadStates = 0;
+        // Dead states that end in the player being hurt whatever they do:
+        // the level starts again by itself, so they are not soft-locks.
+        uint32_t doomedStates = 0;
     };
 
     LevelSearch(const LevelTable& table, unsigned seed) : table_(table), seed_(seed) {}

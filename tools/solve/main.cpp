@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     if (verbose) {
         std::printf("edges %llu\n", static_cast<unsigned long long>(r.edges));
+        std::printf("doomed %u (dead, but every move ends in being hurt: the level starts again)\n",
+                    r.doomedStates);
         if (r.exitReachable) std::printf("solution: %s\n", joined(r.solution).c_str());
         for (const LevelSearch::DeadGroup& g : r.dead)
             std::printf("dead %u states after: %s\n  first at frame %u by: %s\n", g.states, g.cause.c_str(), g.frame,
