@@ -24,6 +24,7 @@ public:
     // timeline::Host
     vm::Point* positionOf(timeline::Actor actor, int32_t index) override;
     void run(uint8_t what, timeline::Actor actor, int32_t index, const timeline::Clip& clip) override;
+    bool copiesDuringCalls() const override { return history != nullptr; }
 
     void key(const KeyEvent& key);
     void frame(float dt);
