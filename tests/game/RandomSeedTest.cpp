@@ -42,3 +42,27 @@ TEST(GnuRandom, AFixedSeedRestartsTheSequenceAtEachLevel) {
     EXPECT_EQ(GnuRandom(levelSeed()).next(), first);
     EXPECT_EQ(first, 1804289383);
 }
+
+TEST(GnuRandom, AChooserAnswersTheGivenOutcomesThenZeroAndNotesEachDraw) {
+    GnuRandom chooser = GnuRandom::chooser();
+    const uint8_t outcomes[] = {1, 3};
+    chooser.choose(outcomes, 2);
+    EXPECT_EQ(chooser.below(2), 1);
+    EXPECT_EQ(chooser.below(4), 3);
+    EXPECT_EQ(chooser.below(4), 0);  // past the given ones
+    EXPECT_EQ(chooser.drawsMade(), 3);
+    EXPECT_EQ(chooser.sidesOf(0), 2);
+    EXPECT_EQ(chooser.sidesOf(2), 4);
+    // Choosers are one state for a search, whatever they were asked; a
+    // seeded generator is never equal to one.
+    EXPECT_TRUE(chooser == GnuRandom::chooser());
+    EXPECT_EQ(chooser.hash(7), GnuRandom::chooser().hash(7));
+    EXPECT_FALSE(GnuRandom(1) == GnuRandom::chooser());
+    // A seeded generator's below(n) is next() % n.
+    GnuRandom a(42), b(42);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(a.below(4), b.next() % 4);
+    // Draws past what a chooser can note are counted as one too many.
+    chooser.choose(nullptr, 0);
+    for (int i = 0; i < GnuRandom::kMaxChoices + 5; ++i) chooser.below(2);
+    EXPECT_EQ(chooser.drawsMade(), GnuRandom::kMaxChoices + 1);
+}

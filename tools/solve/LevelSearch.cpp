@@ -256,56 +256,110 @@ struct Play {
     std::string extra;  // a wait added to the move until the player decides again
 };
 
-// Runs move on play.state, frame by frame as the game's replay does (the
-// frame's keys, then the frame). A wait runs until a monster arrives on a
-// tile or a tile changes, at most kLongestWait frames.
-Outcome perform(Play& play, const LevelTable& table, Move& move) {
+// One frame of move on play.state, as the game's replay runs it: the keys
+// of frame at of the move, then the frame. Stuck here means a wait is over.
+Outcome frameOf(Play& play, const LevelTable& table, const Move& move, int at, LevelEvents& events) {
     LevelState& s = play.state;
+    events.clear();
+    for (const TimedKey& k : move.keys)
+        if (k.at == at) rules::key(s, table, rules::KeyEvent{k.code, k.pressed}, events);
+    // The frame count is the number of the frame last run.
+    rules::advance(s, table, fixedstep::delta(s.frame + 1), events);
+    Outcome o = Outcome::Decides;
+    bool changed = false;
+    for (const LevelEvent& e : events) {
+        if (e.kind == LevelEvent::Hurt || e.kind == LevelEvent::Restart) return Outcome::Hurt;
+        if (e.kind == LevelEvent::LevelEnd) {
+            play.exitFrame = s.frame;
+            o = Outcome::Exit;
+        }
+        changed = changed || e.kind == LevelEvent::Monster || e.kind == LevelEvent::Tile;
+    }
+    if (o == Outcome::Decides && move.wait && changed) return Outcome::Stuck;
+    return o;
+}
+
+// A way a move is going: its play, and where in the move it is.
+struct Branch {
+    Play play;
+    int waited = -1;  // a wait's frames, once it is over
+    int extra = 0;    // frames after the move's own
+    bool drew = false;
+};
+
+// Runs move from play frame by frame. A wait runs until a monster arrives
+// on a tile or a tile changes, at most kLongestWait frames; a step that a
+// trigger prolongs (pushed back, a chained plate) is waited for. With a
+// chooser, every way the draws of each frame can come out is followed,
+// the ways that meet again as one. each(play, move as made, outcome, drew)
+// is called for every end that is not a hurt or a hang. False when a frame
+// draws more often than a chooser can follow.
+template <class Each>
+bool performEvery(Play start, const LevelTable& table, const Move& move, bool draws, Each&& each) {
     LevelEvents events;
-    auto frame = [&](int at) {
-        events.clear();
-        for (const TimedKey& k : move.keys)
-            if (k.at == at) rules::key(s, table, rules::KeyEvent{k.code, k.pressed}, events);
-        // The frame count is the number of the frame last run.
-        rules::advance(s, table, fixedstep::delta(s.frame + 1), events);
-        Outcome o = Outcome::Decides;
-        bool changed = false;
-        for (const LevelEvent& e : events) {
-            if (e.kind == LevelEvent::Hurt || e.kind == LevelEvent::Restart) return Outcome::Hurt;
-            if (e.kind == LevelEvent::LevelEnd) {
-                play.exitFrame = s.frame;
-                o = Outcome::Exit;
-            }
-            changed = changed || e.kind == LevelEvent::Monster || e.kind == LevelEvent::Tile;
+    std::vector<Branch> now, next;
+    now.push_back(Branch{std::move(start)});
+    std::vector<uint64_t> met;
+    auto end = [&](Branch& b, Outcome o) {
+        Move made = move;
+        if (move.wait) {
+            made.frames = b.waited;
+            made.text = "wait " + std::to_string(b.waited);
         }
-        if (o == Outcome::Decides && move.wait && changed) return Outcome::Stuck;  // the wait is over
-        return o;
+        b.play.extra = b.extra ? "wait " + std::to_string(b.extra) : "";
+        each(b.play, made, o, b.drew);
     };
-    if (move.wait) {
-        int n = 0;
-        while (n < LevelSearch::kLongestWait) {
-            const Outcome o = frame(n++);
-            if (o == Outcome::Stuck) break;
-            if (o != Outcome::Decides) return o;
+    for (int at = 0; !now.empty(); ++at) {
+        next.clear();
+        met.clear();
+        for (Branch& b : now) {
+            const bool overtime = move.wait ? b.waited >= 0 : at >= move.frames;
+            if (overtime && rules::isDeciding(b.play.state)) {
+                end(b, Outcome::Decides);
+                continue;
+            }
+            if (overtime && b.extra == 120) continue;
+            std::vector<std::vector<uint8_t>> scripts(1);
+            while (!scripts.empty()) {
+                const std::vector<uint8_t> script = std::move(scripts.back());
+                scripts.pop_back();
+                // The last way of the frame may use the branch itself.
+                Branch c = scripts.empty() && !draws ? std::move(b) : b;
+                if (draws) c.play.state.random.choose(script.data(), int(script.size()));
+                const Outcome o = frameOf(c.play, table, move, at, events);
+                if (draws) {
+                    const int made = c.play.state.random.drawsMade();
+                    if (made > GnuRandom::kMaxChoices) return false;
+                    for (int d = int(script.size()); d < made; ++d)
+                        for (int v = 1; v < c.play.state.random.sidesOf(d); ++v) {
+                            std::vector<uint8_t> other = script;
+                            other.resize(size_t(d), 0);
+                            other.push_back(uint8_t(v));
+                            scripts.push_back(std::move(other));
+                        }
+                    c.drew = c.drew || made > 0;
+                    c.play.state.random.choose(nullptr, 0);
+                }
+                if (o == Outcome::Hurt) continue;
+                if (o == Outcome::Exit) {
+                    end(c, o);
+                    continue;
+                }
+                if (overtime)
+                    ++c.extra;
+                else if (move.wait && (o == Outcome::Stuck || at + 1 == LevelSearch::kLongestWait))
+                    c.waited = at + 1;
+                if (draws) {
+                    const uint64_t key = c.play.state.hash() ^ uint64_t(c.waited + 1) << 32 ^ uint64_t(c.extra);
+                    if (std::find(met.begin(), met.end(), key) != met.end()) continue;
+                    met.push_back(key);
+                }
+                next.push_back(std::move(c));
+            }
         }
-        move.frames = n;
-        move.text = "wait " + std::to_string(n);
-    } else {
-        for (int at = 0; at < move.frames; ++at) {
-            const Outcome o = frame(at);
-            if (o != Outcome::Decides) return o;
-        }
+        std::swap(now, next);
     }
-    // A step that a trigger prolongs (pushed back, a chained plate) ends
-    // later than the move's time: wait for it.
-    int extra = 0;
-    while (!rules::isDeciding(s)) {
-        if (extra == 120) return Outcome::Stuck;
-        const Outcome o = frame(move.frames + extra++);
-        if (o != Outcome::Decides) return o;
-    }
-    play.extra = extra ? "wait " + std::to_string(extra) : "";
-    return Outcome::Decides;
+    return true;
 }
 
 // Gets the player through the title card: the moves start at its end.
@@ -403,138 +457,198 @@ struct Item {
 
 bool later(const Item& a, const Item& b) { return a.frame > b.frame; }
 
-}  // namespace
+// Runs choice from s: a walk to its tile, then its move.
+template <class Each>
+bool perform(const LevelState& s, const LevelTable& t, const Choice& choice, bool draws, Each&& each) {
+    Play play{s, 0, ""};
+    if (choice.walk) {
+        standAt(play.state, t, choice.stand, choice.facing);
+        play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
+    }
+    return performEvery(std::move(play), t, choice.move, draws, each);
+}
 
-LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
-    Result result;
+// Some monster draws from the generator: a follower choosing between two
+// ways, or one walking at random.
+bool monstersDraw(const LevelTable& t) {
+    for (const MonsterSetup& m : t.monsters)
+        if (m.mode == WalkMode::FollowPlayer || m.mode == WalkMode::FollowOrRandom || m.mode == WalkMode::Random)
+            return true;
+    return false;
+}
+
+// The choices a player has in state s.
+void choicesIn(const LevelState& s, const LevelTable& table, std::vector<Choice>& choices) {
+    choices.clear();
+    if (keptWhole(s)) {
+        // Every tap is a choice of its own.
+        for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, "", 0, tap(Direction(d))});
+        addActionsAt(s, table, rules::playerTile(s, table), s.facing, "", 0, false, choices);
+        if (changesAlone(s)) {
+            Move wait;
+            wait.wait = true;
+            choices.push_back(Choice{false, {}, s.facing, "", 0, wait});
+        }
+        return;
+    }
+    // Walk anywhere in the region, then act on what borders it.
+    const Region g = regionOf(s, table);  // a copy: fingerprints later reuse the buffer
+    for (const int32_t cell : g.tiles) {
+        std::string path;
+        int steps = 0;
+        Direction facing = s.facing;
+        for (int32_t c = cell; g.from[size_t(c)] != c; c = g.from[size_t(c)]) {
+            if (c == cell) facing = Direction(g.step[size_t(c)]);
+            path.insert(0, std::string(kLetters[g.step[size_t(c)]]) + " ");
+            ++steps;
+        }
+        const vm::Point at = tileOfCell(table, cell);
+        for (int d = 0; d < 4; ++d) {
+            const vm::Point n = offsetTile(at, 1, Direction(d));
+            if (!table.inside(int(n.x), int(n.y))) continue;
+            const size_t i = table.cell(int(n.x), int(n.y));
+            const bool enterable = !table.meaning(table.floor[i]).collidable && s.objects[i] == 0;
+            if (enterable && g.from[i] < 0) choices.push_back(Choice{true, at, facing, path, steps, tap(Direction(d))});
+        }
+        addActionsAt(s, table, at, facing, path, steps, true, choices);
+    }
+}
+
+// A search of the states from first, nearest in frames first. With
+// toFirstExit it stops once no exit can come sooner than the one found.
+struct Explorer {
+    explicit Explorer(const LevelTable& t) : table(t) {}
+    const LevelTable& table;
     Interned moves, changes;
     std::vector<Node> nodes;
     std::unordered_map<uint64_t, uint32_t> seen;
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     std::vector<bool> exits, timed;
-    std::vector<Item> heap;
-
-    LevelState first = afterCard(table_, seed_);
-    seen.emplace(fingerprint(first, table_), 0);
-    nodes.push_back(Node{0, moves.id(""), first.frame, changes.id("the start")});
-    exits.push_back(false);
-    timed.push_back(false);
-    heap.push_back(Item{first.frame, 0, std::move(first)});
-
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
     std::string bestMove;
-    std::vector<Choice> choices;
-    while (!heap.empty() && !result.boundHit) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        Item item = std::move(heap.back());
-        heap.pop_back();
-        if (item.frame > nodes[item.id].frame) continue;
-        const LevelState& s = item.state;
+    bool boundHit = false, tooManyDraws = false, drew = false;
+    uint64_t edgeCount = 0;
 
-        choices.clear();
-        timed[item.id] = isTimed(s);
-        if (keptWhole(s)) {
-            // Things move by themselves: every tap is a choice of its own.
-            for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, "", 0, tap(Direction(d))});
-            addActionsAt(s, table_, rules::playerTile(s, table_), s.facing, "", 0, false, choices);
-            if (changesAlone(s)) {
-                Move wait;
-                wait.wait = true;
-                choices.push_back(Choice{false, {}, s.facing, "", 0, wait});
-            }
-        } else {
-            // Walk anywhere in the region, then act on what borders it.
-            const Region g = regionOf(s, table_);  // a copy: fingerprints below reuse the buffer
-            for (const int32_t cell : g.tiles) {
-                std::string path;
-                int steps = 0;
-                Direction facing = s.facing;
-                for (int32_t c = cell; g.from[size_t(c)] != c; c = g.from[size_t(c)]) {
-                    if (c == cell) facing = Direction(g.step[size_t(c)]);
-                    path.insert(0, std::string(kLetters[g.step[size_t(c)]]) + " ");
-                    ++steps;
-                }
-                const vm::Point at = tileOfCell(table_, cell);
-                for (int d = 0; d < 4; ++d) {
-                    const vm::Point n = offsetTile(at, 1, Direction(d));
-                    if (!table_.inside(int(n.x), int(n.y))) continue;
-                    const size_t i = table_.cell(int(n.x), int(n.y));
-                    const bool enterable = !table_.meaning(table_.floor[i]).collidable && s.objects[i] == 0;
-                    if (enterable && g.from[i] < 0)
-                        choices.push_back(Choice{true, at, facing, path, steps, tap(Direction(d))});
-                }
-                addActionsAt(s, table_, at, facing, path, steps, true, choices);
-            }
-        }
-
-        for (Choice& choice : choices) {
-            Move& move = choice.move;
-            Play play{s, 0, ""};
-            if (choice.walk) {
-                standAt(play.state, table_, choice.stand, choice.facing);
-                play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
-            }
-            const Outcome outcome = perform(play, table_, move);
-            if (outcome == Outcome::Hurt || outcome == Outcome::Stuck) continue;
-            std::string text = choice.path + move.text + (play.extra.empty() ? "" : " " + play.extra);
-            ++result.edges;
-            if (outcome == Outcome::Exit) {
-                exits[item.id] = true;
-                if (play.exitFrame < bestExit) {
-                    bestExit = play.exitFrame;
-                    bestFrom = item.id;
-                    bestMove = choice.path + move.text;
-                }
-                continue;
-            }
-            LevelState& next = play.state;
-            const uint64_t key = fingerprint(next, table_);
-            auto found = seen.find(key);
-            if (found == seen.end()) {
-                if (nodes.size() >= maxStates) {
-                    result.boundHit = true;
-                    break;
-                }
-                const auto id = uint32_t(nodes.size());
-                seen.emplace(key, id);
-                nodes.push_back(Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table_))});
-                exits.push_back(false);
-                timed.push_back(false);
-                edges.emplace_back(item.id, id);
-                heap.push_back(Item{next.frame, id, std::move(next)});
-                std::push_heap(heap.begin(), heap.end(), later);
-                continue;
-            }
-            const uint32_t id = found->second;
-            edges.emplace_back(item.id, id);
-            if (next.frame < nodes[id].frame) {
-                nodes[id] = Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table_))};
-                heap.push_back(Item{next.frame, id, std::move(next)});
-                std::push_heap(heap.begin(), heap.end(), later);
+    void run(LevelState first, uint32_t maxStates, bool toFirstExit) {
+        const bool draws = first.random.isChooser() && monstersDraw(table);
+        seen.emplace(fingerprint(first, table), 0);
+        nodes.push_back(Node{0, moves.id(""), first.frame, changes.id("the start")});
+        exits.push_back(false);
+        timed.push_back(false);
+        heap.push_back(Item{first.frame, 0, std::move(first)});
+        std::vector<Choice> choices;
+        while (!heap.empty() && !boundHit && !tooManyDraws) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            Item item = std::move(heap.back());
+            heap.pop_back();
+            if (item.frame > nodes[item.id].frame) continue;
+            if (toFirstExit && item.frame >= bestExit) break;
+            const LevelState& s = item.state;
+            timed[item.id] = isTimed(s);
+            choicesIn(s, table, choices);
+            for (const Choice& choice : choices) {
+                tooManyDraws = !perform(s, table, choice, draws,
+                                        [&](Play& play, const Move& move, Outcome outcome, bool drewHere) {
+                                            drew = drew || drewHere;
+                                            follow(item, choice, play, move, outcome, maxStates);
+                                        });
+                if (tooManyDraws || boundHit) break;
             }
         }
     }
-    result.states = uint32_t(nodes.size());
 
-    auto pathTo = [&](uint32_t id) {
+    void follow(const Item& item, const Choice& choice, Play& play, const Move& move, Outcome outcome,
+                uint32_t maxStates) {
+        if (outcome == Outcome::Hurt || outcome == Outcome::Stuck || boundHit) return;
+        const LevelState& s = item.state;
+        const std::string text = choice.path + move.text + (play.extra.empty() ? "" : " " + play.extra);
+        ++edgeCount;
+        if (outcome == Outcome::Exit) {
+            exits[item.id] = true;
+            if (play.exitFrame < bestExit) {
+                bestExit = play.exitFrame;
+                bestFrom = item.id;
+                bestMove = choice.path + move.text;
+            }
+            return;
+        }
+        LevelState& next = play.state;
+        const uint64_t key = fingerprint(next, table);
+        auto found = seen.find(key);
+        if (found == seen.end()) {
+            if (nodes.size() >= maxStates) {
+                boundHit = true;
+                return;
+            }
+            const auto id = uint32_t(nodes.size());
+            seen.emplace(key, id);
+            nodes.push_back(Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table))});
+            exits.push_back(false);
+            timed.push_back(false);
+            edges.emplace_back(item.id, id);
+            push(Item{next.frame, id, std::move(next)});
+            return;
+        }
+        const uint32_t id = found->second;
+        edges.emplace_back(item.id, id);
+        if (next.frame < nodes[id].frame) {
+            nodes[id] = Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table))};
+            push(Item{next.frame, id, std::move(next)});
+        }
+    }
+
+    std::vector<Item> heap;
+    void push(Item item) {
+        heap.push_back(std::move(item));
+        std::push_heap(heap.begin(), heap.end(), later);
+    }
+
+    std::vector<std::string> pathTo(uint32_t id) const {
         std::vector<std::string> path;
         for (; id != 0; id = nodes[id].parent) path.push_back(moves.text(nodes[id].move));
         std::reverse(path.begin(), path.end());
         return path;
-    };
+    }
+};
 
-    result.exitReachable = bestExit != UINT32_MAX;
+}  // namespace
+
+LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
+    Result result;
+    // After the card the monsters' draws come out every way they can: a
+    // player meets them with any seed. Before it, no rule reads the player.
+    LevelState first = afterCard(table_, seed_);
+    first.random = GnuRandom::chooser();
+    Explorer ex(table_);
+    ex.run(first, maxStates, false);
+    const std::vector<Node>& nodes = ex.nodes;
+    const auto& edges = ex.edges;
+    const std::vector<bool>& exits = ex.exits;
+    const std::vector<bool>& timed = ex.timed;
+    result.states = uint32_t(nodes.size());
+    result.edges = ex.edgeCount;
+    result.boundHit = ex.boundHit;
+    result.tooManyDraws = ex.tooManyDraws;
+
+    result.exitReachable = ex.bestExit != UINT32_MAX;
     if (result.exitReachable) {
-        result.solution = pathTo(bestFrom);
-        result.solution.push_back(bestMove);
-        result.solutionFrames = bestExit;
-        std::string text;
-        for (const std::string& m : result.solution) text += m + " ";
-        result.solutionSteps = countSteps(text);
+        // The shortest way may rely on how the draws came out; the seed's
+        // own draws are followed to give one the game replays.
+        Explorer seeded(table_);
+        if (ex.drew) seeded.run(afterCard(table_, seed_), maxStates, true);
+        const Explorer& way = ex.drew ? seeded : ex;
+        if (way.bestExit != UINT32_MAX) {
+            result.solution = way.pathTo(way.bestFrom);
+            result.solution.push_back(way.bestMove);
+            result.solutionFrames = way.bestExit;
+            std::string text;
+            for (const std::string& m : result.solution) text += m + " ";
+            result.solutionSteps = countSteps(text);
+        }
     }
 
     // A search cut short knows nothing of the states it has not expanded.
-    if (result.boundHit) return result;
+    if (result.boundHit || result.tooManyDraws) return result;
 
     // Alive: the exit can be reached; found backwards from the states it is
     // one move away from.
@@ -606,13 +720,13 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
         auto g = groupOf.find(cause);
         if (g == groupOf.end()) {
             g = groupOf.emplace(cause, result.dead.size()).first;
-            result.dead.push_back(DeadGroup{changes.text(cause), 0, {}, UINT32_MAX});
+            result.dead.push_back(DeadGroup{ex.changes.text(cause), 0, {}, UINT32_MAX});
         }
         DeadGroup& group = result.dead[g->second];
         ++group.states;
         if (nodes[root].frame < group.frame) {
             group.frame = nodes[root].frame;
-            group.moves = pathTo(root);
+            group.moves = ex.pathTo(root);
         }
     }
     std::sort(result.dead.begin(), result.dead.end(),

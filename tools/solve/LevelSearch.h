@@ -51,6 +51,7 @@ public:
         uint32_t states = 0;
         uint64_t edges = 0;
         bool boundHit = false;
+        bool tooManyDraws = false;  // a move drew more often than can be followed
         bool exitReachable = false;
         std::vector<std::string> solution;  // moves, without the title card
         uint32_t solutionFrames = 0;        // frame of the exit, counted from the level's first

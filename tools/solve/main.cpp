@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/level/rules/GnuRandom.h"
 #include "game/level/rules/LevelFiles.h"
 #include "solve/LevelSearch.h"
 
@@ -88,9 +89,13 @@ int main(int argc, char** argv) {
 
     const LevelSearch::Result r = LevelSearch(table, seed).run(maxStates);
     std::printf("level %d states %u exit %s", level, r.states, r.exitReachable ? "yes" : "no");
-    if (r.exitReachable) std::printf(" shortest %u steps %u frames", r.solutionSteps, r.solutionFrames);
+    if (r.exitReachable && !r.solution.empty())
+        std::printf(" shortest %u steps %u frames", r.solutionSteps, r.solutionFrames);
+    else if (r.exitReachable)
+        std::printf(" shortest unknown for seed %u", seed);
     std::printf(" dead %u", r.deadStates);
     if (r.boundHit) std::printf(" bound %u hit", maxStates);
+    if (r.tooManyDraws) std::printf(" draws past %d in one move", GnuRandom::kMaxChoices);
     std::printf("\n");
     if (verbose) {
         std::printf("edges %llu\n", static_cast<unsigned long long>(r.edges));
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
                         joined(g.moves).c_str());
     }
     const std::string name = "Level " + std::to_string(level);
-    if (!movesPath.empty() && r.exitReachable &&
+    if (!movesPath.empty() && !r.solution.empty() &&
         !write(movesPath, LevelSearch::movesText(r.solution, name + ", shortest solution found by murk-solve.")))
         return 2;
     if (!deadFolder.empty()) {
@@ -112,5 +117,5 @@ int main(int argc, char** argv) {
                 return 2;
         }
     }
-    return r.exitReachable && r.deadStates == 0 && !r.boundHit ? 0 : 1;
+    return r.exitReachable && r.deadStates == 0 && !r.boundHit && !r.tooManyDraws ? 0 : 1;
 }

@@ -24,7 +24,32 @@ int32_t GnuRandom::next() {
     return result;
 }
 
+int32_t GnuRandom::below(int32_t n) {
+    if (!chooser_) return next() % n;
+    if (made_ > kMaxChoices) return 0;
+    int32_t outcome = 0;
+    if (made_ < kMaxChoices) {
+        sides_[made_] = static_cast<uint8_t>(n);
+        if (made_ < given_) outcome = outcomes_[made_] % n;
+    }
+    ++made_;
+    return outcome;
+}
+
+GnuRandom GnuRandom::chooser() {
+    GnuRandom g(1);
+    g.chooser_ = true;
+    return g;
+}
+
+void GnuRandom::choose(const uint8_t* outcomes, int count) {
+    given_ = static_cast<uint8_t>(count < kMaxChoices ? count : kMaxChoices);
+    for (int i = 0; i < given_; ++i) outcomes_[i] = outcomes[i];
+    made_ = 0;
+}
+
 bool GnuRandom::operator==(const GnuRandom& other) const {
+    if (chooser_ || other.chooser_) return chooser_ == other.chooser_;
     if (front_ != other.front_ || rear_ != other.rear_) return false;
     for (int i = 0; i < kDegree; ++i)
         if (state_[i] != other.state_[i]) return false;
@@ -32,6 +57,7 @@ bool GnuRandom::operator==(const GnuRandom& other) const {
 }
 
 uint64_t GnuRandom::hash(uint64_t seed) const {
+    if (chooser_) return seed ^ 0x9e3779b97f4a7c15ull;
     uint64_t h = seed ^ (uint64_t(front_) << 8 | uint64_t(rear_));
     for (uint32_t word : state_) h = (h ^ word) * 0x100000001b3ull;
     return h;

@@ -14,6 +14,22 @@ public:
     explicit GnuRandom(unsigned seed = 1);
     // The next number, 0 to 2147483647.
     int32_t next();
+    // A number below n: next() % n, or, from a chooser, the chosen outcome.
+    int32_t below(int32_t n);
+
+    // For a search over every seed at once: a chooser has no sequence; it
+    // answers each draw with an outcome chosen ahead (those given to
+    // choose(), in turn, then 0) and notes how many draws were made and of
+    // how many outcomes each, so that the search can try every other
+    // outcome. All choosers are equal, whatever they were asked.
+    static constexpr int kMaxChoices = 16;
+    static GnuRandom chooser();
+    bool isChooser() const { return chooser_; }
+    void choose(const uint8_t* outcomes, int count);
+    // Draws made since choose(); more than kMaxChoices count as kMaxChoices + 1.
+    int drawsMade() const { return made_; }
+    // Outcomes the draw at (below kMaxChoices) had to choose from.
+    int sidesOf(int draw) const { return sides_[draw]; }
 
     bool operator==(const GnuRandom& other) const;
     bool operator!=(const GnuRandom& other) const { return !(*this == other); }
@@ -26,4 +42,8 @@ private:
     uint32_t state_[kDegree];
     int front_ = kSeparation;
     int rear_ = 0;
+    bool chooser_ = false;
+    uint8_t given_ = 0, made_ = 0;
+    uint8_t outcomes_[kMaxChoices] = {};
+    uint8_t sides_[kMaxChoices] = {};
 };

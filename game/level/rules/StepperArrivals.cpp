@@ -112,7 +112,7 @@ Point Stepper::nextPosition(size_t i) {
         view.ignoreRoom = setup.ignoreRoom;
         if (followsPlayer(view, dx, dy, inPlayerRoom(i))) {
             const bool horizontal =
-                std::abs(dx) != std::abs(dy) ? std::abs(dx) > std::abs(dy) : s.random.next() % 2 == 1;
+                std::abs(dx) != std::abs(dy) ? std::abs(dx) > std::abs(dy) : s.random.below(2) == 1;
             if (horizontal)
                 m.facing = dx <= 0 ? Direction::Right : Direction::Left;
             else
@@ -123,7 +123,7 @@ Point Stepper::nextPosition(size_t i) {
         mode = WalkMode::Random;
     }
     if (mode == WalkMode::Random) {
-        m.facing = Direction(s.random.next() % 4);
+        m.facing = Direction(s.random.below(4));
     } else {
         const TileMeaning& steering = meaningAt(3, tile);
         if (!steering.go.empty()) m.facing = steerBy(steering.go, m.facing);
