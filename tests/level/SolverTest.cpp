@@ -144,15 +144,14 @@ TEST(Solver, RefusesAMapItCannotRead) {
 
 namespace {
 
-// The game's levels whose every state the solver has proven within the
-// tests' time: in the sanitizer pass only the two smallest, since there the
-// rules run several times slower. The others are not yet proven in the
-// tests: their searches run too long, or (level 2, changed since) are not
-// yet measured (see content/levels/README.md).
+// The game's levels whose every state the solver proves within the tests'
+// time: in the sanitizer pass only the small ones, since there the rules
+// run several times slower. The others' searches are too large for the
+// tests (see content/levels/README.md for their measures).
 #ifdef MURK_SOLVE_SMALL_ONLY
-const int kProvenLevels[] = {1, 4};
+const int kProvenLevels[] = {1, 4, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4};
+const int kProvenLevels[] = {1, 3, 4, 7};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};

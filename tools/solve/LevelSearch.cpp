@@ -611,7 +611,30 @@ struct Explorer {
     }
 };
 
+// The shortest way to the exit that search found, if any.
+void takeSolution(const Explorer& search, LevelSearch::Result& result) {
+    if (search.bestExit == UINT32_MAX) return;
+    result.solution = search.pathTo(search.bestFrom);
+    result.solution.push_back(search.bestMove);
+    result.solutionFrames = search.bestExit;
+    std::string text;
+    for (const std::string& m : result.solution) text += m + " ";
+    result.solutionSteps = LevelSearch::countSteps(text);
+}
+
 }  // namespace
+
+LevelSearch::Result LevelSearch::shortest(uint32_t maxStates) {
+    Result result;
+    Explorer ex(table_);
+    ex.run(afterCard(table_, seed_), maxStates, true);
+    result.states = uint32_t(ex.nodes.size());
+    result.edges = ex.edgeCount;
+    result.exitReachable = ex.bestExit != UINT32_MAX;
+    result.boundHit = ex.boundHit;
+    takeSolution(ex, result);
+    return result;
+}
 
 LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
     Result result;
@@ -636,15 +659,7 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
         // own draws are followed to give one the game replays.
         Explorer seeded(table_);
         if (ex.drew) seeded.run(afterCard(table_, seed_), maxStates, true);
-        const Explorer& way = ex.drew ? seeded : ex;
-        if (way.bestExit != UINT32_MAX) {
-            result.solution = way.pathTo(way.bestFrom);
-            result.solution.push_back(way.bestMove);
-            result.solutionFrames = way.bestExit;
-            std::string text;
-            for (const std::string& m : result.solution) text += m + " ";
-            result.solutionSteps = countSteps(text);
-        }
+        takeSolution(ex.drew ? seeded : ex, result);
     }
 
     // A search cut short knows nothing of the states it has not expanded.

@@ -66,6 +66,10 @@ public:
     LevelSearch(const LevelTable& table, unsigned seed) : table_(table), seed_(seed) {}
     // Searches up to maxStates states; past that the result says boundHit.
     Result run(uint32_t maxStates);
+    // Searches only as far as the shortest solution with the seed's own
+    // draws: the states nearer in frames than its end. Proves nothing about
+    // dead states; for levels whose whole search is too large.
+    Result shortest(uint32_t maxStates);
 
     // Frames of the wait move at most: it ends earlier when a monster
     // arrives on a tile or a tile changes by itself.

@@ -1,4 +1,5 @@
-// murk-solve MAP.tmx [--verbose] [--seed N] [--level N] [--max-states N] [--moves FILE] [--dead-moves DIR]
+// murk-solve MAP.tmx [--verbose] [--shortest] [--seed N] [--level N] [--max-states N] [--moves FILE]
+//            [--dead-moves DIR]
 //
 // Searches every state of the level a player can reach (LevelSearch) and
 // prints one line:
@@ -11,6 +12,9 @@
 // file dead-K.moves per group. Exit status 0 when the exit is reachable, no
 // state is dead and the search was not cut off by --max-states (default
 // 4000000); 1 otherwise; 2 when the map or the arguments are wrong.
+// --shortest searches only as far as the shortest solution (with the
+// seed's draws) and proves nothing about dead states: its line says
+// "dead unknown", and the status is 0 when a solution was found.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,8 +27,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: murk-solve MAP.tmx [--verbose] [--seed N] [--level N] [--max-states N] [--moves FILE] "
-               "[--dead-moves DIR]\n",
+    std::fputs("usage: murk-solve MAP.tmx [--verbose] [--shortest] [--seed N] [--level N] [--max-states N] "
+               "[--moves FILE] [--dead-moves DIR]\n",
                stderr);
     return 2;
 }
@@ -52,12 +56,12 @@ int main(int argc, char** argv) {
     int level = levelfiles::levelNumberOf(mapPath);
     unsigned seed = 1;
     uint32_t maxStates = 4000000;
-    bool verbose = false;
+    bool verbose = false, shortestOnly = false;
     std::string movesPath, deadFolder;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--verbose") {
-            verbose = true;
+        if (option == "--verbose" || option == "--shortest") {
+            (option == "--verbose" ? verbose : shortestOnly) = true;
             continue;
         }
         if (i + 1 >= argc) return usage();
@@ -87,13 +91,17 @@ int main(int argc, char** argv) {
     }
     table.playerHeight = levelfiles::playerHeightBeside(mapPath, table.geometry.tileSize.height);
 
-    const LevelSearch::Result r = LevelSearch(table, seed).run(maxStates);
+    LevelSearch search(table, seed);
+    const LevelSearch::Result r = shortestOnly ? search.shortest(maxStates) : search.run(maxStates);
     std::printf("level %d states %u exit %s", level, r.states, r.exitReachable ? "yes" : "no");
     if (r.exitReachable && !r.solution.empty())
         std::printf(" shortest %u steps %u frames", r.solutionSteps, r.solutionFrames);
     else if (r.exitReachable)
         std::printf(" shortest unknown for seed %u", seed);
-    std::printf(" dead %u", r.deadStates);
+    if (shortestOnly)
+        std::printf(" dead unknown");
+    else
+        std::printf(" dead %u", r.deadStates);
     if (r.boundHit) std::printf(" bound %u hit", maxStates);
     if (r.tooManyDraws) std::printf(" draws past %d in one move", GnuRandom::kMaxChoices);
     std::printf("\n");
@@ -117,5 +125,6 @@ int main(int argc, char** argv) {
                 return 2;
         }
     }
+    if (shortestOnly) return r.exitReachable && !r.boundHit ? 0 : 1;
     return r.exitReachable && r.deadStates == 0 && !r.boundHit && !r.tooManyDraws ? 0 : 1;
 }
