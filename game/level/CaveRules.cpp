@@ -19,13 +19,6 @@ int roomIndex(float coordinate) {
 
 }  // namespace
 
-Point LevelGeometry::tileOf(const Point& position, float spriteHeight) const {
-    const int column = static_cast<int>(position.x / tileSize.width);
-    const int row = static_cast<int>((tileSize.height * mapSize.height - position.y - spriteHeight / 2) /
-                                     tileSize.height);
-    return Point(column, row);
-}
-
 Point LevelGeometry::objectTile(int x, int y) const {
     const int column = static_cast<int>(x / tileSize.width);
     const int row = static_cast<int>((tileSize.height * mapSize.height - y - tileSize.height / 2) /

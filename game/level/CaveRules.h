@@ -21,7 +21,13 @@ struct LevelGeometry {
     // The tile of a sprite whose bottom-left corner is at position; the
     // sprite's height moves the sample point to its middle row. Every
     // sprite (player or monster) is converted with the player's height.
-    vm::Point tileOf(const vm::Point& position, float spriteHeight) const;
+    // (Inline: the rules ask it several times a frame.)
+    vm::Point tileOf(const vm::Point& position, float spriteHeight) const {
+        const int column = static_cast<int>(position.x / tileSize.width);
+        const int row = static_cast<int>((tileSize.height * mapSize.height - position.y - spriteHeight / 2) /
+                                         tileSize.height);
+        return vm::Point(column, row);
+    }
     // The tile of an object whose "x" and "y" (map points, y up) are given.
     vm::Point objectTile(int x, int y) const;
     // The tile of an object Dictionary of the "Abstract" group ("x", "y").

@@ -98,6 +98,40 @@ TEST(Rules, ACopyMidLevelPlaysOnExactlyAsTheOriginal) {
     EXPECT_NE(copy.state.hash(), play.state.hash());
 }
 
+// A history makes the countdowns step copies of their clips (an undo
+// snapshot may be taken during a call); without one they step the clips
+// themselves. Both must play every committed solution identically.
+TEST(Rules, AHistoryChangesNothingButWhatSelectCanUndo) {
+    for (int level = 1; level <= 12; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        LevelTable table;
+        std::string problem;
+        ASSERT_TRUE(table.load(gameFolder + "/" + std::to_string(level) + ".tmx", level, 16, problem)) << problem;
+        vm::InputScript script;
+        ASSERT_TRUE(vm::InputScript::load(gameFolder + "/solutions/" + std::to_string(level) + ".input", script,
+                                          problem))
+            << problem;
+        LevelState kept = rules::start(table, 1), bare = kept;
+        rules::UndoHistory history;
+        bool over = false;
+        for (uint32_t f = 0; !over && f < 20000; ++f) {
+            LevelEvents withHistory, without;
+            for (const vm::InputScript::Event& e : script.eventsForFrame(f)) {
+                rules::key(kept, table, rules::KeyEvent{e.keyCode, e.pressed}, withHistory, &history);
+                rules::key(bare, table, rules::KeyEvent{e.keyCode, e.pressed}, without);
+            }
+            if (f > 0) {
+                rules::advance(kept, table, fixedstep::delta(f), withHistory, &history);
+                rules::advance(bare, table, fixedstep::delta(f), without);
+            }
+            ASSERT_TRUE(kept == bare) << "frame " << f;
+            ASSERT_EQ(withHistory.size(), without.size()) << "frame " << f;
+            for (const LevelEvent& e : without) over = over || e.kind == LevelEvent::LevelEnd;
+        }
+        EXPECT_TRUE(over);
+    }
+}
+
 TEST(Rules, ThePlayerDecidesOnlyWhenStandingAndPlaying) {
     Play play(undoLevel);
     EXPECT_FALSE(rules::isDeciding(play.state)) << "title card";

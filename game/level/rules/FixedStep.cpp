@@ -1,5 +1,7 @@
 #include "game/level/rules/FixedStep.h"
 
+#include <vector>
+
 namespace fixedstep {
 namespace {
 
@@ -26,11 +28,24 @@ Reading readingAt(int64_t counter) {
     return r;
 }
 
+float computeDelta(uint32_t frame) {
+    const Reading from = readingAt(counterAt(frame)), to = readingAt(counterAt(frame + 1));
+    return static_cast<float>(to.microseconds - from.microseconds) / 1e6f + static_cast<float>(to.seconds - from.seconds);
+}
+
+// Replays and searches ask for the first few minutes' frames over and over:
+// those are worked out once.
+constexpr uint32_t kTabled = 1 << 14;
+
 }  // namespace
 
 float delta(uint32_t frame) {
-    const Reading from = readingAt(counterAt(frame)), to = readingAt(counterAt(frame + 1));
-    return static_cast<float>(to.microseconds - from.microseconds) / 1e6f + static_cast<float>(to.seconds - from.seconds);
+    static const std::vector<float> early = [] {
+        std::vector<float> d(kTabled);
+        for (uint32_t f = 0; f < kTabled; ++f) d[f] = computeDelta(f);
+        return d;
+    }();
+    return frame < kTabled ? early[frame] : computeDelta(frame);
 }
 
 }  // namespace fixedstep

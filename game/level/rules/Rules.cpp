@@ -57,8 +57,6 @@ void Stepper::run(uint8_t what, Actor, int32_t index, const timeline::Clip& clip
     }
 }
 
-Point Stepper::tileOf(const Point& position) const { return t.geometry.tileOf(position, t.playerHeight); }
-
 uint32_t Stepper::gidAt(int layer, const Point& tile) const {
     const int c = int(tile.x), r = int(tile.y);
     if (!t.inside(c, r)) return 0;

@@ -24,12 +24,13 @@ public:
     // timeline::Host
     vm::Point* positionOf(timeline::Actor actor, int32_t index) override;
     void run(uint8_t what, timeline::Actor actor, int32_t index, const timeline::Clip& clip) override;
+    bool copiesDuringCalls() const override { return history != nullptr; }
 
     void key(const KeyEvent& key);
     void frame(float dt);
 
     // Coordinates.
-    vm::Point tileOf(const vm::Point& position) const;
+    vm::Point tileOf(const vm::Point& position) const { return t.geometry.tileOf(position, t.playerHeight); }
     vm::Point playerTile() const { return tileOf(s.position); }
     vm::Point tileAhead(int n, Direction d) const { return offsetTile(playerTile(), n, d); }
     uint32_t gidAt(int layer, const vm::Point& tile) const;  // 0 Floor, 1 Objects, 2 Lower, 3 Meta

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace timeline {
 namespace {
@@ -231,6 +232,7 @@ float duration(const Clip& c) { return c.parts.back().duration; }
 Clip then(Clip first, Clip second) {
     Part p = interval(Part::Sequence, duration(first) + duration(second));
     Clip c;
+    c.parts.reserve(first.parts.size() + second.parts.size() + 1);
     p.a = graft(c, first);
     p.b = graft(c, second);
     c.parts.push_back(p);
@@ -238,9 +240,9 @@ Clip then(Clip first, Clip second) {
 }
 
 Clip sequence(std::vector<Clip> clips) {
-    if (clips.size() == 1) return then(clips[0], single(Part()));
-    Clip combined = clips[0];
-    for (size_t i = 1; i < clips.size(); ++i) combined = then(combined, clips[i]);
+    if (clips.size() == 1) return then(std::move(clips[0]), single(Part()));
+    Clip combined = std::move(clips[0]);
+    for (size_t i = 1; i < clips.size(); ++i) combined = then(std::move(combined), std::move(clips[i]));
     return combined;
 }
 
@@ -248,10 +250,11 @@ Clip together(Clip one, Clip two) {
     const float d1 = duration(one), d2 = duration(two);
     Part p = interval(Part::Spawn, std::max(d1, d2));
     if (d1 > d2)
-        two = then(two, delay(d1 - d2));
+        two = then(std::move(two), delay(d1 - d2));
     else if (d1 < d2)
-        one = then(one, delay(d2 - d1));
+        one = then(std::move(one), delay(d2 - d1));
     Clip c;
+    c.parts.reserve(one.parts.size() + two.parts.size() + 1);
     p.a = graft(c, one);
     p.b = graft(c, two);
     c.parts.push_back(p);
@@ -259,9 +262,9 @@ Clip together(Clip one, Clip two) {
 }
 
 Clip spawn(std::vector<Clip> clips) {
-    if (clips.size() == 1) return together(clips[0], single(Part()));
-    Clip combined = clips[0];
-    for (size_t i = 1; i < clips.size(); ++i) combined = together(combined, clips[i]);
+    if (clips.size() == 1) return together(std::move(clips[0]), single(Part()));
+    Clip combined = std::move(clips[0]);
+    for (size_t i = 1; i < clips.size(); ++i) combined = together(std::move(combined), std::move(clips[i]));
     return combined;
 }
 
@@ -269,6 +272,7 @@ Clip repeat(Clip inner) {
     Part p;
     p.kind = Part::Repeat;
     Clip c;
+    c.parts.reserve(inner.parts.size() + 1);
     p.a = graft(c, inner);
     c.parts.push_back(p);
     return c;
@@ -375,7 +379,15 @@ void Timeline::advance(float dt, Host& host) {
             for (clipIndex_ = 0;; ++clipIndex_) {
                 Group* group = &groups_[indexOf(serial)];
                 if (clipIndex_ >= int64_t(group->clips.size())) break;
-                Clip local = group->clips[size_t(clipIndex_)];
+                // The clip is stepped outside its group: a call it makes may
+                // stop or add clips of its owner. Its parts are taken, not
+                // copied, unless a call may copy the level meanwhile.
+                Clip& held = group->clips[size_t(clipIndex_)];
+                Clip local;
+                if (host.copiesDuringCalls())
+                    local = held;
+                else
+                    local = std::move(held);
                 currentClip_ = local.serial;
                 currentClipRemoved_ = false;
                 const Actor actor = group->actor;

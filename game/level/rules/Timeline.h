@@ -75,6 +75,9 @@ public:
     virtual vm::Point* positionOf(Actor actor, int32_t index) = 0;
     // A call part of a clip of actor was reached.
     virtual void run(uint8_t what, Actor actor, int32_t index, const Clip& clip) = 0;
+    // Whether a call may copy the level (an undo snapshot): the clip being
+    // stepped then stays in the copy as the frame found it.
+    virtual bool copiesDuringCalls() const { return false; }
 };
 
 // The countdowns of a level, grouped by owner in the order owners got
