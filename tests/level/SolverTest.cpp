@@ -151,7 +151,7 @@ namespace {
 #ifdef MURK_SOLVE_SMALL_ONLY
 const int kProvenLevels[] = {1, 4, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4, 7};
+const int kProvenLevels[] = {1, 3, 4, 5, 7};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};
@@ -160,7 +160,7 @@ class ProvenLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProvenLevel, HasNoDeadStateAndItsExitIsReachableWithinTheBound) {
     const std::string n = std::to_string(GetParam());
-    const murk::test::GameRun run = solve(gameFolder + "/" + n + ".tmx", "--max-states 400000");
+    const murk::test::GameRun run = solve(gameFolder + "/" + n + ".tmx", "--max-states 2000000");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.rfind("level " + n + " states ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find(" exit yes shortest "), std::string::npos) << run.output;

@@ -200,22 +200,42 @@ uint64_t fingerprint(LevelState& s, const LevelTable& table) {
     return h;
 }
 
-// A move made after walking (path, steps taps) to stand on a tile with a
-// facing; walk false: from where the player stands.
+// The moves, made once: a search makes millions of choices of them.
+struct MoveSet {
+    Move taps[4], drags[4], use, wait;
+    MoveSet() {
+        for (int d = 0; d < 4; ++d) {
+            taps[d] = tap(Direction(d));
+            drags[d] = drag(Direction(d));
+        }
+        use = ::use();
+        wait.wait = true;
+    }
+};
+const MoveSet& allMoves() {
+    static const MoveSet moves;
+    return moves;
+}
+
+// A move made after walking (steps taps, to cell of the region, then a
+// turn when turn is not -1) to stand on a tile with a facing; walk false:
+// from where the player stands.
 struct Choice {
     bool walk;
     vm::Point stand;
     Direction facing;
-    std::string path;
+    int32_t cell;
+    int8_t turn;
     int steps;
-    Move move;
+    const Move* move;
 };
 
 // The moves on what stands ahead when facing each way from tile: grab and
 // push or pull a block, use a lever, a clock or a door. Facing another way
 // than the player arrives, a tap turns them first (against what is there).
-void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& tile, Direction arrived,
-                  const std::string& path, int steps, bool walk, std::vector<Choice>& choices) {
+void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& tile, Direction arrived, int32_t cell,
+                  int steps, bool walk, std::vector<Choice>& choices) {
+    const MoveSet& moves = allMoves();
     for (int d = 0; d < 4; ++d) {
         const Direction facing = Direction(d);
         if (!walk && facing != arrived) continue;
@@ -224,12 +244,8 @@ void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& til
         const TileMeaning& m = t.meaning(s.objects[t.cell(int(ahead.x), int(ahead.y))]);
         const bool usable = m.lever || (m.timed && m.hasState && !m.stateOn) || (m.door && s.keyCount > 0);
         if (!m.draggable && !usable) continue;
-        std::string before = path;
-        int taps = steps;
-        if (facing != arrived) {
-            before += std::string(kLetters[d]) + " ";
-            ++taps;
-        }
+        const auto turn = int8_t(facing != arrived ? d : -1);
+        const int taps = steps + (facing != arrived ? 1 : 0);
         if (m.draggable) {
             // A drag into rock or another object is refused and changes
             // nothing: not worth a move (the rules decide all the others).
@@ -240,11 +256,11 @@ void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& til
                 return floor.collidable || (narrowToo && floor.narrow) || s.objects[i] != 0;
             };
             if (!walled(offsetTile(ahead, 1, facing), true))
-                choices.push_back(Choice{walk, tile, facing, before, taps, drag(facing)});
+                choices.push_back(Choice{walk, tile, facing, cell, turn, taps, &moves.drags[d]});
             if (!walled(offsetTile(tile, 1, opposite(facing)), false))
-                choices.push_back(Choice{walk, tile, facing, before, taps, drag(opposite(facing))});
+                choices.push_back(Choice{walk, tile, facing, cell, turn, taps, &moves.drags[int(opposite(facing))]});
         }
-        if (usable) choices.push_back(Choice{walk, tile, facing, before, taps, use()});
+        if (usable) choices.push_back(Choice{walk, tile, facing, cell, turn, taps, &moves.use});
     }
 }
 
@@ -465,7 +481,7 @@ bool perform(const LevelState& s, const LevelTable& t, const Choice& choice, boo
         standAt(play.state, t, choice.stand, choice.facing);
         play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
     }
-    return performEvery(std::move(play), t, choice.move, draws, each);
+    return performEvery(std::move(play), t, *choice.move, draws, each);
 }
 
 // Some monster draws from the generator: a follower choosing between two
@@ -478,28 +494,23 @@ bool monstersDraw(const LevelTable& t) {
 }
 
 // The choices a player has in state s.
-void choicesIn(const LevelState& s, const LevelTable& table, std::vector<Choice>& choices) {
+void choicesIn(const LevelState& s, const LevelTable& table, std::vector<Choice>& choices, Region& g) {
+    const MoveSet& moves = allMoves();
     choices.clear();
     if (keptWhole(s)) {
         // Every tap is a choice of its own.
-        for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, "", 0, tap(Direction(d))});
-        addActionsAt(s, table, rules::playerTile(s, table), s.facing, "", 0, false, choices);
-        if (changesAlone(s)) {
-            Move wait;
-            wait.wait = true;
-            choices.push_back(Choice{false, {}, s.facing, "", 0, wait});
-        }
+        for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.taps[d]});
+        addActionsAt(s, table, rules::playerTile(s, table), s.facing, -1, 0, false, choices);
+        if (changesAlone(s)) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.wait});
         return;
     }
     // Walk anywhere in the region, then act on what borders it.
-    const Region g = regionOf(s, table);  // a copy: fingerprints later reuse the buffer
+    g = regionOf(s, table);  // a copy: fingerprints later reuse the buffer
     for (const int32_t cell : g.tiles) {
-        std::string path;
         int steps = 0;
         Direction facing = s.facing;
         for (int32_t c = cell; g.from[size_t(c)] != c; c = g.from[size_t(c)]) {
             if (c == cell) facing = Direction(g.step[size_t(c)]);
-            path.insert(0, std::string(kLetters[g.step[size_t(c)]]) + " ");
             ++steps;
         }
         const vm::Point at = tileOfCell(table, cell);
@@ -508,10 +519,21 @@ void choicesIn(const LevelState& s, const LevelTable& table, std::vector<Choice>
             if (!table.inside(int(n.x), int(n.y))) continue;
             const size_t i = table.cell(int(n.x), int(n.y));
             const bool enterable = !table.meaning(table.floor[i]).collidable && s.objects[i] == 0;
-            if (enterable && g.from[i] < 0) choices.push_back(Choice{true, at, facing, path, steps, tap(Direction(d))});
+            if (enterable && g.from[i] < 0) choices.push_back(Choice{true, at, facing, cell, -1, steps, &moves.taps[d]});
         }
-        addActionsAt(s, table, at, facing, path, steps, true, choices);
+        addActionsAt(s, table, at, facing, cell, steps, true, choices);
     }
+}
+
+// The taps of a choice's walk through region g and of its turn, as moves of
+// a solution, each followed by a blank.
+std::string walkText(const Region& g, const Choice& choice) {
+    std::string path;
+    if (choice.walk)
+        for (int32_t c = choice.cell; g.from[size_t(c)] != c; c = g.from[size_t(c)])
+            path.insert(0, std::string(kLetters[g.step[size_t(c)]]) + " ");
+    if (choice.turn >= 0) path += std::string(kLetters[choice.turn]) + " ";
+    return path;
 }
 
 // A search of the states from first, nearest in frames first. With
@@ -526,6 +548,7 @@ struct Explorer {
     std::vector<bool> exits, timed;
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
     std::string bestMove;
+    Region region;  // where the player walks in the state being expanded
     bool boundHit = false, tooManyDraws = false, drew = false;
     uint64_t edgeCount = 0;
 
@@ -545,7 +568,7 @@ struct Explorer {
             if (toFirstExit && item.frame >= bestExit) break;
             const LevelState& s = item.state;
             timed[item.id] = isTimed(s);
-            choicesIn(s, table, choices);
+            choicesIn(s, table, choices, region);
             for (const Choice& choice : choices) {
                 tooManyDraws = !perform(s, table, choice, draws,
                                         [&](Play& play, const Move& move, Outcome outcome, bool drewHere) {
@@ -557,18 +580,21 @@ struct Explorer {
         }
     }
 
+    std::string moveText(const Choice& choice, const Move& move, const Play& play) const {
+        return walkText(region, choice) + move.text + (play.extra.empty() ? "" : " " + play.extra);
+    }
+
     void follow(const Item& item, const Choice& choice, Play& play, const Move& move, Outcome outcome,
                 uint32_t maxStates) {
         if (outcome == Outcome::Hurt || outcome == Outcome::Stuck || boundHit) return;
         const LevelState& s = item.state;
-        const std::string text = choice.path + move.text + (play.extra.empty() ? "" : " " + play.extra);
         ++edgeCount;
         if (outcome == Outcome::Exit) {
             exits[item.id] = true;
             if (play.exitFrame < bestExit) {
                 bestExit = play.exitFrame;
                 bestFrom = item.id;
-                bestMove = choice.path + move.text;
+                bestMove = walkText(region, choice) + move.text;
             }
             return;
         }
@@ -582,7 +608,7 @@ struct Explorer {
             }
             const auto id = uint32_t(nodes.size());
             seen.emplace(key, id);
-            nodes.push_back(Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table))});
+            nodes.push_back(Node{item.id, moves.id(moveText(choice, move, play)), next.frame, changes.id(describeChange(s, next, table))});
             exits.push_back(false);
             timed.push_back(false);
             edges.emplace_back(item.id, id);
@@ -592,7 +618,7 @@ struct Explorer {
         const uint32_t id = found->second;
         edges.emplace_back(item.id, id);
         if (next.frame < nodes[id].frame) {
-            nodes[id] = Node{item.id, moves.id(text), next.frame, changes.id(describeChange(s, next, table))};
+            nodes[id] = Node{item.id, moves.id(moveText(choice, move, play)), next.frame, changes.id(describeChange(s, next, table))};
             push(Item{next.frame, id, std::move(next)});
         }
     }
