@@ -112,6 +112,8 @@ TEST(Solver, AFairLevelHasNoDeadStateAndItsShortestSolutionReachesTheExit) {
         std::string levelEnd;
     };
     const std::vector<Case> cases = {{fixtures + "/solve_fair/1.tmx", "levelend 1"},
+                                     // A follower must be woken on the way: walking near it is a move.
+                                     {fixtures + "/solve_fair/2.tmx", "levelend 2"},
                                      {gameFolder + "/1.tmx", "levelend 1"},
                                      {gameFolder + "/4.tmx", "levelend 4"}};
     for (const Case& c : cases) {
