@@ -109,12 +109,6 @@ struct Region {
     int32_t least = 0;           // the lowest cell: names the region
 };
 
-bool isFree(const LevelState& s, const LevelTable& t, int c, int r) {
-    if (!t.inside(c, r)) return false;
-    const size_t i = t.cell(c, r);
-    return !t.meaning(t.floor[i]).collidable && s.objects[i] == 0 && s.lower[i] == 0;
-}
-
 vm::Point tileOfCell(const LevelTable& t, int32_t cell) {
     return vm::Point(float(cell % t.columns), float(cell / t.columns));
 }
@@ -130,19 +124,32 @@ const Region& regionOf(const LevelState& s, const LevelTable& t) {
         g.from.assign(size_t(t.columns) * size_t(t.rows), -1);
         g.step.assign(g.from.size(), -1);
     }
+    // The rock of the floor layer, kept for the level's floor: this runs
+    // for every move.
+    static thread_local std::vector<uint32_t> rockOf;
+    static thread_local std::vector<uint8_t> rock;
+    if (rockOf != t.floor || rock.size() != g.from.size()) {
+        rockOf = t.floor;
+        rock.assign(g.from.size(), 0);
+        for (size_t i = 0; i < rock.size(); ++i) rock[i] = t.meaning(t.floor[i]).collidable ? 1 : 0;
+    }
     const vm::Point here = rules::playerTile(s, t);
     const auto start = int32_t(t.cell(int(here.x), int(here.y)));
     g.tiles.push_back(start);
     g.from[size_t(start)] = start;
     g.least = start;
     if (s.lower[size_t(start)] != 0) return g;
+    const int32_t columns = t.columns, cells = int32_t(g.from.size());
+    // Neighbours in the order of Direction: up, down, left, right.
+    const int32_t offsets[4] = {-columns, columns, -1, 1};
     for (size_t k = 0; k < g.tiles.size(); ++k) {
-        const vm::Point at = tileOfCell(t, g.tiles[k]);
+        const int32_t at = g.tiles[k];
         for (int d = 0; d < 4; ++d) {
-            const vm::Point n = offsetTile(at, 1, Direction(d));
-            if (!isFree(s, t, int(n.x), int(n.y))) continue;
-            const auto cell = int32_t(t.cell(int(n.x), int(n.y)));
-            if (g.from[size_t(cell)] >= 0) continue;
+            if ((d == 2 && at % columns == 0) || (d == 3 && at % columns == columns - 1)) continue;
+            const int32_t cell = at + offsets[d];
+            if (cell < 0 || cell >= cells) continue;
+            const auto i = size_t(cell);
+            if (rock[i] || s.objects[i] != 0 || s.lower[i] != 0 || g.from[i] >= 0) continue;
             g.from[size_t(cell)] = g.tiles[k];
             g.step[size_t(cell)] = int8_t(d);
             g.tiles.push_back(cell);
