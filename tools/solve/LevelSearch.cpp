@@ -271,7 +271,7 @@ void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& til
     }
 }
 
-enum class Outcome { Decides, Exit, Hurt, Stuck };
+enum class Outcome { Decides, Exit, Hurt, WaitOver };
 
 struct Play {
     LevelState state;
@@ -280,7 +280,7 @@ struct Play {
 };
 
 // One frame of move on play.state, as the game's replay runs it: the keys
-// of frame at of the move, then the frame. Stuck here means a wait is over.
+// of frame at of the move, then the frame. WaitOver: a wait saw something change.
 Outcome frameOf(Play& play, const LevelTable& table, const Move& move, int at, LevelEvents& events) {
     LevelState& s = play.state;
     events.clear();
@@ -298,7 +298,7 @@ Outcome frameOf(Play& play, const LevelTable& table, const Move& move, int at, L
         }
         changed = changed || e.kind == LevelEvent::Monster || e.kind == LevelEvent::Tile;
     }
-    if (o == Outcome::Decides && move.wait && changed) return Outcome::Stuck;
+    if (o == Outcome::Decides && move.wait && changed) return Outcome::WaitOver;
     return o;
 }
 
@@ -370,7 +370,7 @@ bool performEvery(Play start, const LevelTable& table, const Move& move, bool dr
                 }
                 if (overtime)
                     ++c.extra;
-                else if (move.wait && (o == Outcome::Stuck || at + 1 == LevelSearch::kLongestWait))
+                else if (move.wait && (o == Outcome::WaitOver || at + 1 == LevelSearch::kLongestWait))
                     c.waited = at + 1;
                 if (draws) {
                     const uint64_t key = c.play.state.hash() ^ uint64_t(c.waited + 1) << 32 ^ uint64_t(c.extra);
@@ -593,7 +593,7 @@ struct Explorer {
 
     void follow(const Item& item, const Choice& choice, Play& play, const Move& move, Outcome outcome,
                 uint32_t maxStates) {
-        if (outcome == Outcome::Hurt || outcome == Outcome::Stuck || boundHit) return;
+        if (outcome == Outcome::Hurt || boundHit) return;
         const LevelState& s = item.state;
         ++edgeCount;
         if (outcome == Outcome::Exit) {
