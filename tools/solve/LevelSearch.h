@@ -28,11 +28,14 @@
 // what borders it (a block, a lever, a clock, a door, a tile that is not
 // open floor). The walking picture and the point of the idle loop are left
 // out of the state; no rule reads them. While something runs by itself, or
-// there are monsters (a follower standing still wakes when the player comes
-// near), the state is kept whole, with its place in the three-frame cycle of frame
-// times, and waiting is a move: until the next monster arrives on a tile or
-// the next tile changes by itself, or a second at most; other waits of the
-// player are the turns and steps that take their own time.
+// there are monsters (a follower standing still wakes when the player
+// comes near), the state is kept whole, with its place in the three-frame
+// cycle of frame times, and waiting is a move: until the next monster
+// arrives on a tile or the next tile changes by itself, or a second at
+// most; other waits of the player are the turns and steps that take their
+// own time. After the title card the monsters' draws come out every way
+// they can (a chooser stands in for the generator), so the states are
+// those of every seed.
 //
 //   LevelSearch search(table, 1);
 //   LevelSearch::Result result = search.run(2000000);
@@ -51,7 +54,7 @@ public:
         uint32_t states = 0;
         uint64_t edges = 0;
         bool boundHit = false;
-        bool tooManyDraws = false;  // a move drew more often than can be followed
+        bool tooManyDraws = false;  // a frame drew more often than can be followed
         bool exitReachable = false;
         std::vector<std::string> solution;  // moves, without the title card
         uint32_t solutionFrames = 0;        // frame of the exit, counted from the level's first

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     else
         std::printf(" dead %u", r.deadStates);
     if (r.boundHit) std::printf(" bound %u hit", maxStates);
-    if (r.tooManyDraws) std::printf(" draws past %d in one move", GnuRandom::kMaxChoices);
+    if (r.tooManyDraws) std::printf(" draws past %d in one frame", GnuRandom::kMaxChoices);
     std::printf("\n");
     if (verbose) {
         std::printf("edges %llu\n", static_cast<unsigned long long>(r.edges));
