@@ -556,6 +556,7 @@ struct Explorer {
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
     std::string bestMove;
     Region region;  // where the player walks in the state being expanded
+    std::vector<Item> heap;
     bool boundHit = false, tooManyDraws = false, drew = false;
     uint64_t edgeCount = 0;
 
@@ -587,14 +588,15 @@ struct Explorer {
         }
     }
 
-    std::string moveText(const Choice& choice, const Move& move, const Play& play) const {
-        return walkText(region, choice) + move.text + (play.extra.empty() ? "" : " " + play.extra);
+    // The node of next, reached from item by choice.
+    Node nodeOf(const Item& item, const Choice& choice, const Move& move, const Play& play, const LevelState& next) {
+        const std::string text = walkText(region, choice) + move.text + (play.extra.empty() ? "" : " " + play.extra);
+        return Node{item.id, moves.id(text), next.frame, changes.id(describeChange(item.state, next, table))};
     }
 
     void follow(const Item& item, const Choice& choice, Play& play, const Move& move, Outcome outcome,
                 uint32_t maxStates) {
         if (outcome == Outcome::Hurt || boundHit) return;
-        const LevelState& s = item.state;
         ++edgeCount;
         if (outcome == Outcome::Exit) {
             exits[item.id] = true;
@@ -615,7 +617,7 @@ struct Explorer {
             }
             const auto id = uint32_t(nodes.size());
             seen.emplace(key, id);
-            nodes.push_back(Node{item.id, moves.id(moveText(choice, move, play)), next.frame, changes.id(describeChange(s, next, table))});
+            nodes.push_back(nodeOf(item, choice, move, play, next));
             exits.push_back(false);
             timed.push_back(false);
             edges.emplace_back(item.id, id);
@@ -625,12 +627,11 @@ struct Explorer {
         const uint32_t id = found->second;
         edges.emplace_back(item.id, id);
         if (next.frame < nodes[id].frame) {
-            nodes[id] = Node{item.id, moves.id(moveText(choice, move, play)), next.frame, changes.id(describeChange(s, next, table))};
+            nodes[id] = nodeOf(item, choice, move, play, next);
             push(Item{next.frame, id, std::move(next)});
         }
     }
 
-    std::vector<Item> heap;
     void push(Item item) {
         heap.push_back(std::move(item));
         std::push_heap(heap.begin(), heap.end(), later);
