@@ -62,13 +62,6 @@ Move use() {
     return Move{"A", {{0, VirtualKeys::Space, true}, {1, VirtualKeys::Space, false}}, MoveTimings::kButton};
 }
 
-bool isQuietLoop(const timeline::Clip& c) {
-    if (c.parts.empty() || c.parts.back().kind != timeline::Part::Repeat) return false;
-    for (const timeline::Part& p : c.parts)
-        if (p.kind == timeline::Part::Call) return false;
-    return true;
-}
-
 // Something runs that the frame's timing decides: a step of a monster, a
 // clock, the player's use of a switch.
 bool isTimed(const LevelState& s) {
@@ -78,7 +71,7 @@ bool isTimed(const LevelState& s) {
             continue;
         }
         for (const timeline::Clip& c : g.clips)
-            if (!isQuietLoop(c)) return true;
+            if (!c.isQuietLoop()) return true;
     }
     return false;
 }
@@ -124,15 +117,6 @@ const Region& regionOf(const LevelState& s, const LevelTable& t) {
         g.from.assign(size_t(t.columns) * size_t(t.rows), -1);
         g.step.assign(g.from.size(), -1);
     }
-    // The rock of the floor layer, kept for the level's floor: this runs
-    // for every move.
-    static thread_local std::vector<uint32_t> rockOf;
-    static thread_local std::vector<uint8_t> rock;
-    if (rockOf != t.floor || rock.size() != g.from.size()) {
-        rockOf = t.floor;
-        rock.assign(g.from.size(), 0);
-        for (size_t i = 0; i < rock.size(); ++i) rock[i] = t.meaning(t.floor[i]).collidable ? 1 : 0;
-    }
     const vm::Point here = rules::playerTile(s, t);
     const auto start = int32_t(t.cell(int(here.x), int(here.y)));
     g.tiles.push_back(start);
@@ -149,9 +133,9 @@ const Region& regionOf(const LevelState& s, const LevelTable& t) {
             const int32_t cell = at + offsets[d];
             if (cell < 0 || cell >= cells) continue;
             const auto i = size_t(cell);
-            if (rock[i] || s.objects[i] != 0 || s.lower[i] != 0 || g.from[i] >= 0) continue;
-            g.from[size_t(cell)] = g.tiles[k];
-            g.step[size_t(cell)] = int8_t(d);
+            if (t.meaning(t.floor[i]).collidable || s.objects[i] != 0 || s.lower[i] != 0 || g.from[i] >= 0) continue;
+            g.from[i] = at;
+            g.step[i] = int8_t(d);
             g.tiles.push_back(cell);
             g.least = std::min(g.least, cell);
         }

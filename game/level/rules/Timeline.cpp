@@ -192,6 +192,13 @@ bool Clip::operator==(const Clip& other) const {
     return true;
 }
 
+bool Clip::isQuietLoop() const {
+    if (parts.empty() || parts.back().kind != Part::Repeat) return false;
+    for (const Part& p : parts)
+        if (p.kind == Part::Call) return false;
+    return true;
+}
+
 bool Timeline::Group::operator==(const Group& other) const {
     return actor == other.actor && index == other.index && paused == other.paused && clips == other.clips;
 }
@@ -421,10 +428,7 @@ void Timeline::rewindQuietLoops(Actor actor, int32_t index) {
     Group* group = find(actor, index);
     if (!group) return;
     for (Clip& c : group->clips) {
-        if (c.parts.empty() || c.parts.back().kind != Part::Repeat) continue;
-        bool calls = false;
-        for (const Part& p : c.parts) calls = calls || p.kind == Part::Call;
-        if (calls) continue;
+        if (!c.isQuietLoop()) continue;
         for (Part& p : c.parts) {
             p.elapsed = 0;
             p.firstTick = false;

@@ -48,6 +48,8 @@ struct Clip {
     vm::Point tile;      // the switch a timer belongs to
     uint32_t serial = 0;
     bool operator==(const Clip& other) const;
+    // A loop that calls nothing (an idle animation): no rule reads where it is.
+    bool isQuietLoop() const;
 };
 
 // Building clips. Durations are seconds as floats, as the game's own.
