@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         Trap{"LeverShutsTheKeyOut", 2, "lever 8 3 on, gate 7 4 laid, gate 13 4 removed",
              {"tile Objects 7 4 18", "tile Objects 13 4 0"}},
         // With the short way shut, the clock's gate cannot be reached in time.
-        Trap{"ClockOutOfReach", 3, "gate 7 4 laid, lever 5 5 on", {"tile Objects 7 4 18"}}),
+        Trap{"ClockOutOfReach", 3, "gate 7 4 laid, lever 5 5 on", {"tile Objects 7 4 18"}},
+        // The same with a guard across the way: the moves into the trap are
+        // timed past it as the game plays it.
+        Trap{"LeverShutsTheKeyOutPastAGuard", 4, "lever 8 3 on, gate 7 4 laid, gate 13 4 removed",
+             {"tile Objects 7 4 18", "tile Objects 13 4 0"}}),
     [](const ::testing::TestParamInfo<Trap>& info) { return std::string(info.param.name); });
 
 TEST(Solver, TheGameItselfPlaysTheMovesIntoADeadState) {
@@ -153,7 +157,7 @@ namespace {
 #ifdef MURK_SOLVE_SMALL_ONLY
 const int kProvenLevels[] = {1, 4, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4, 5, 7};
+const int kProvenLevels[] = {1, 3, 4, 5, 7, 9};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};

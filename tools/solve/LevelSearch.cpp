@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "game/level/CaveRules.h"
 #include "game/level/rules/Rules.h"
 #include "level/Moves.h"
+#include "solve/MonsterLoops.h"
 
 using mlevel::MoveTimings;
 using timeline::Actor;
@@ -62,10 +64,30 @@ Move use() {
     return Move{"A", {{0, VirtualKeys::Space, true}, {1, VirtualKeys::Space, false}}, MoveTimings::kButton};
 }
 
-// Something runs that the frame's timing decides: a step of a monster, a
-// clock, the player's use of a switch.
-bool isTimed(const LevelState& s) {
+// The level as the search sees it: its table, and the monsters that walk a
+// loop whatever the player does, which count only while the player is near
+// enough to touch them within one step. Elsewhere their walk is left out
+// of the state: it cannot touch the player before they come near, and it
+// comes out every way it can when they do.
+struct Sight {
+    const LevelTable& table;
+    const MonsterLoops* loops;  // null: every monster counts everywhere
+
+    uint32_t nearOf(const LevelState& s) const { return loops ? loops->nearPlayer(s, table) : 0; }
+    // Whether monster i counts for a player near the groups of near.
+    bool counts(size_t i, uint32_t near) const {
+        const int g = loops ? loops->groupOf(i) : -1;
+        return g < 0 || (near >> g & 1u) != 0;
+    }
+    bool nearAny(size_t cell) const { return loops && loops->nearAny(cell); }
+};
+
+// Something runs that the frame's timing decides: a step of a monster that
+// counts, a clock, the player's use of a switch.
+bool isTimed(const LevelState& s, const Sight& sight) {
+    const uint32_t near = sight.nearOf(s);
     for (const timeline::Timeline::Group& g : s.countdowns.groups()) {
+        if (g.actor == Actor::Monster && !sight.counts(size_t(g.index), near)) continue;
         if (g.actor != Actor::Player) {
             if (!g.clips.empty()) return true;
             continue;
@@ -77,15 +99,27 @@ bool isTimed(const LevelState& s) {
 }
 
 // The state is searched as it is, not as the region the player walks in:
-// something is timed, or there are monsters. A monster standing still
-// reads the player every frame (a follower wakes when the player comes
-// near, one walled in turns on the spot), so walking is never idle there.
-bool keptWhole(const LevelState& s) { return isTimed(s) || !s.monsters.empty(); }
+// something is timed, or there are monsters that count. A monster standing
+// still reads the player every frame (a follower wakes when the player
+// comes near, one walled in turns on the spot), so walking is never idle
+// there.
+bool keptWhole(const LevelState& s, const Sight& sight) {
+    if (isTimed(s, sight)) return true;
+    const uint32_t near = sight.nearOf(s);
+    for (size_t i = 0; i < s.monsters.size(); ++i)
+        if (sight.counts(i, near)) return true;
+    return false;
+}
 
-// Something changes by itself while the player waits: a monster or a clock.
-bool changesAlone(const LevelState& s) {
-    for (const timeline::Timeline::Group& g : s.countdowns.groups())
-        if ((g.actor == Actor::Monster || g.actor == Actor::Map) && !g.clips.empty()) return true;
+// Something that counts changes by itself while the player waits: a
+// monster or a clock.
+bool changesAlone(const LevelState& s, const Sight& sight) {
+    const uint32_t near = sight.nearOf(s);
+    for (const timeline::Timeline::Group& g : s.countdowns.groups()) {
+        if (g.clips.empty()) continue;
+        if (g.actor == Actor::Map || (g.actor == Actor::Monster && sight.counts(size_t(g.index), near)))
+            return true;
+    }
     return false;
 }
 
@@ -95,6 +129,7 @@ bool changesAlone(const LevelState& s) {
 // timed nothing else moves, so every way of standing in it reaches every
 // other by walking and back: all of them are one state of the search. The
 // player on a plate, a key or the like stands in a region of one tile.
+// Tiles near a looping monster are left out: stepping there is a move.
 struct Region {
     std::vector<int32_t> tiles;  // cells, nearest first
     std::vector<int32_t> from;   // per cell: the cell walked from, -1 outside
@@ -106,7 +141,8 @@ vm::Point tileOfCell(const LevelTable& t, int32_t cell) {
     return vm::Point(float(cell % t.columns), float(cell / t.columns));
 }
 
-const Region& regionOf(const LevelState& s, const LevelTable& t) {
+const Region& regionOf(const LevelState& s, const Sight& sight) {
+    const LevelTable& t = sight.table;
     // Kept between calls: the search asks for a region for every state.
     static thread_local Region g;
     for (const int32_t cell : g.tiles) {
@@ -133,7 +169,9 @@ const Region& regionOf(const LevelState& s, const LevelTable& t) {
             const int32_t cell = at + offsets[d];
             if (cell < 0 || cell >= cells) continue;
             const auto i = size_t(cell);
-            if (t.meaning(t.floor[i]).collidable || s.objects[i] != 0 || s.lower[i] != 0 || g.from[i] >= 0) continue;
+            if (t.meaning(t.floor[i]).collidable || s.objects[i] != 0 || s.lower[i] != 0 || g.from[i] >= 0 ||
+                sight.nearAny(i))
+                continue;
             g.from[i] = at;
             g.step[i] = int8_t(d);
             g.tiles.push_back(cell);
@@ -169,7 +207,15 @@ uint64_t finish(uint64_t x) {
 // behind (where it went, what it dragged), which the next step sets afresh
 // before anything reads it. The dragged block's destination is kept when
 // monsters are about: it stops them while A is held before the drag starts.
-uint64_t fingerprint(LevelState& s, const LevelTable& table) {
+// Looping monsters that do not count are set to the start of their walk.
+uint64_t fingerprint(LevelState& s, const Sight& sight) {
+    const LevelTable& table = sight.table;
+    if (sight.loops) {
+        const uint32_t near = sight.nearOf(s);
+        const std::vector<MonsterLoops::Group>& groups = sight.loops->groups();
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (!(near >> g & 1u)) MonsterLoops::setMoment(s, groups[g], groups[g].moments[0]);
+    }
     s.walkFrame = 2;
     s.targetTile = s.leavingTile = s.objectFromTile = vm::Point();
     s.pushing = false;
@@ -179,11 +225,11 @@ uint64_t fingerprint(LevelState& s, const LevelTable& table) {
     // A monster that has failed to step more than three times in a row
     // only tries again when forced; how many more times makes no difference.
     for (MonsterState& m : s.monsters) m.retries = std::min(m.retries, 4);
-    if (keptWhole(s)) return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
+    if (keptWhole(s, sight)) return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
     // Untimed: one state for the whole region the player walks in.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
-    standAt(s, table, tileOfCell(table, regionOf(s, table).least), Direction::Down);
+    standAt(s, table, tileOfCell(table, regionOf(s, sight).least), Direction::Down);
     const uint64_t h = finish(s.hash());
     s.position = position;
     s.shownRoom = room;
@@ -255,7 +301,8 @@ void addActionsAt(const LevelState& s, const LevelTable& t, const vm::Point& til
     }
 }
 
-enum class Outcome { Decides, Exit, Hurt, WaitOver };
+// Hang: a step that a trigger keeps prolonging past two seconds.
+enum class Outcome { Decides, Exit, Hurt, WaitOver, Hang };
 
 struct Play {
     LevelState state;
@@ -264,8 +311,10 @@ struct Play {
 };
 
 // One frame of move on play.state, as the game's replay runs it: the keys
-// of frame at of the move, then the frame. WaitOver: a wait saw something change.
-Outcome frameOf(Play& play, const LevelTable& table, const Move& move, int at, LevelEvents& events) {
+// of frame at of the move, then the frame. WaitOver: a wait saw something
+// change that counts for a player near the groups of near.
+Outcome frameOf(Play& play, const Sight& sight, uint32_t near, const Move& move, int at, LevelEvents& events) {
+    const LevelTable& table = sight.table;
     LevelState& s = play.state;
     events.clear();
     for (const TimedKey& k : move.keys)
@@ -280,7 +329,8 @@ Outcome frameOf(Play& play, const LevelTable& table, const Move& move, int at, L
             play.exitFrame = s.frame;
             o = Outcome::Exit;
         }
-        changed = changed || e.kind == LevelEvent::Monster || e.kind == LevelEvent::Tile;
+        changed = changed || (e.kind == LevelEvent::Monster && sight.counts(size_t(e.a), near)) ||
+                  e.kind == LevelEvent::Tile;
     }
     if (o == Outcome::Decides && move.wait && changed) return Outcome::WaitOver;
     return o;
@@ -299,11 +349,12 @@ struct Branch {
 // trigger prolongs (pushed back, a chained plate) is waited for. With a
 // chooser, every way the draws of each frame can come out is followed,
 // the ways that meet again as one. each(play, move as made, outcome, drew)
-// is called for every end that is not a hurt or a hang. False when a frame
-// draws more often than a chooser can follow.
+// is called for every end. False when a frame draws more often than a
+// chooser can follow.
 template <class Each>
-bool performEvery(Play start, const LevelTable& table, const Move& move, bool draws, Each&& each) {
+bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, Each&& each) {
     LevelEvents events;
+    const uint32_t near = sight.nearOf(start.state);
     std::vector<Branch> now, next;
     now.push_back(Branch{std::move(start)});
     std::vector<uint64_t> met;
@@ -325,7 +376,10 @@ bool performEvery(Play start, const LevelTable& table, const Move& move, bool dr
                 end(b, Outcome::Decides);
                 continue;
             }
-            if (overtime && b.extra == 120) continue;
+            if (overtime && b.extra == 120) {
+                each(b.play, move, Outcome::Hang, b.drew);
+                continue;
+            }
             std::vector<std::vector<uint8_t>> scripts(1);
             while (!scripts.empty()) {
                 const std::vector<uint8_t> script = std::move(scripts.back());
@@ -333,7 +387,7 @@ bool performEvery(Play start, const LevelTable& table, const Move& move, bool dr
                 // The last way of the frame may use the branch itself.
                 Branch c = scripts.empty() && !draws ? std::move(b) : b;
                 if (draws) c.play.state.random.choose(script.data(), int(script.size()));
-                const Outcome o = frameOf(c.play, table, move, at, events);
+                const Outcome o = frameOf(c.play, sight, near, move, at, events);
                 if (draws) {
                     const int made = c.play.state.random.drawsMade();
                     if (made > GnuRandom::kMaxChoices) return false;
@@ -347,7 +401,10 @@ bool performEvery(Play start, const LevelTable& table, const Move& move, bool dr
                     c.drew = c.drew || made > 0;
                     c.play.state.random.choose(nullptr, 0);
                 }
-                if (o == Outcome::Hurt) continue;
+                if (o == Outcome::Hurt) {
+                    each(c.play, move, o, c.drew);
+                    continue;
+                }
                 if (o == Outcome::Exit) {
                     end(c, o);
                     continue;
@@ -466,13 +523,13 @@ bool later(const Item& a, const Item& b) { return a.frame > b.frame; }
 
 // Runs choice from s: a walk to its tile, then its move.
 template <class Each>
-bool perform(const LevelState& s, const LevelTable& t, const Choice& choice, bool draws, Each&& each) {
+bool perform(const LevelState& s, const Sight& sight, const Choice& choice, bool draws, Each&& each) {
     Play play{s, 0, ""};
     if (choice.walk) {
-        standAt(play.state, t, choice.stand, choice.facing);
+        standAt(play.state, sight.table, choice.stand, choice.facing);
         play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
     }
-    return performEvery(std::move(play), t, *choice.move, draws, each);
+    return performEvery(std::move(play), sight, *choice.move, draws, each);
 }
 
 // Some monster draws from the generator: a follower choosing between two
@@ -485,18 +542,19 @@ bool monstersDraw(const LevelTable& t) {
 }
 
 // The choices a player has in state s.
-void choicesIn(const LevelState& s, const LevelTable& table, std::vector<Choice>& choices, Region& g) {
+void choicesIn(const LevelState& s, const Sight& sight, std::vector<Choice>& choices, Region& g) {
+    const LevelTable& table = sight.table;
     const MoveSet& moves = allMoves();
     choices.clear();
-    if (keptWhole(s)) {
+    if (keptWhole(s, sight)) {
         // Every tap is a choice of its own.
         for (int d = 0; d < 4; ++d) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.taps[d]});
         addActionsAt(s, table, rules::playerTile(s, table), s.facing, -1, 0, false, choices);
-        if (changesAlone(s)) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.wait});
+        if (changesAlone(s, sight)) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.wait});
         return;
     }
     // Walk anywhere in the region, then act on what borders it.
-    g = regionOf(s, table);  // a copy: fingerprints later reuse the buffer
+    g = regionOf(s, sight);  // a copy: fingerprints later reuse the buffer
     for (const int32_t cell : g.tiles) {
         int steps = 0;
         Direction facing = s.facing;
@@ -529,45 +587,67 @@ std::string walkText(const Region& g, const Choice& choice) {
 
 // A search of the states from first, nearest in frames first. With
 // toFirstExit it stops once no exit can come sooner than the one found.
+//
+// A move from a state has one end or several (a draw that can come out
+// more than one way, a looping monster that comes to count and may be
+// anywhere on its walk); the player cannot choose among them, so the move
+// is kept whole, as a step to all its ends together.
 struct Explorer {
-    explicit Explorer(const LevelTable& t) : table(t) {}
-    const LevelTable& table;
+    Explorer(const LevelTable& t, const MonsterLoops* loops) : sight{t, loops} {}
+    Sight sight;
     Interned moves, changes;
     std::vector<Node> nodes;
     std::unordered_map<uint64_t, uint32_t> seen;
-    std::vector<std::pair<uint32_t, uint32_t>> edges;
-    std::vector<bool> exits, timed;
+    // The moves made: from which state, and the states they end in, the
+    // ends of move k being ends[endsOf[k] .. endsOf[k + 1]).
+    std::vector<uint32_t> moveFrom, endsOf{0}, ends;
+    std::vector<uint8_t> moveKind;  // MoveKind bits
+    std::vector<bool> timed;
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
     std::string bestMove;
     Region region;  // where the player walks in the state being expanded
     std::vector<Item> heap;
-    bool boundHit = false, tooManyDraws = false, drew = false;
+    bool boundHit = false, tooManyDraws = false, drew = false, stopped = false;
     uint64_t edgeCount = 0;
+    // Told of every new state; true ends the search.
+    std::function<bool(uint32_t id, const LevelState& state)> told;
+
+    enum MoveKind : uint8_t { Hurts = 1, Exits = 2, Hangs = 4 };
+    uint8_t kind = 0;  // of the move being made
 
     void run(LevelState first, uint32_t maxStates, bool toFirstExit) {
-        const bool draws = first.random.isChooser() && monstersDraw(table);
-        seen.emplace(fingerprint(first, table), 0);
+        const bool draws = first.random.isChooser() && monstersDraw(sight.table);
+        seen.emplace(fingerprint(first, sight), 0);
         nodes.push_back(Node{0, moves.id(""), first.frame, changes.id("the start")});
-        exits.push_back(false);
         timed.push_back(false);
         heap.push_back(Item{first.frame, 0, std::move(first)});
         std::vector<Choice> choices;
-        while (!heap.empty() && !boundHit && !tooManyDraws) {
+        while (!heap.empty() && !boundHit && !tooManyDraws && !stopped) {
             std::pop_heap(heap.begin(), heap.end(), later);
             Item item = std::move(heap.back());
             heap.pop_back();
             if (item.frame > nodes[item.id].frame) continue;
             if (toFirstExit && item.frame >= bestExit) break;
             const LevelState& s = item.state;
-            timed[item.id] = isTimed(s);
-            choicesIn(s, table, choices, region);
+            timed[item.id] = isTimed(s, sight);
+            const uint32_t near = sight.nearOf(s);
+            choicesIn(s, sight, choices, region);
             for (const Choice& choice : choices) {
-                tooManyDraws = !perform(s, table, choice, draws,
+                kind = 0;
+                const size_t firstEnd = ends.size();
+                tooManyDraws = !perform(s, sight, choice, draws,
                                         [&](Play& play, const Move& move, Outcome outcome, bool drewHere) {
                                             drew = drew || drewHere;
-                                            follow(item, choice, play, move, outcome, maxStates);
+                                            follow(item, near, choice, play, move, outcome, maxStates);
                                         });
-                if (tooManyDraws || boundHit) break;
+                if (tooManyDraws || boundHit || stopped) break;
+                // A move that only ever hurts is no way anywhere.
+                if (ends.size() == firstEnd && !(kind & (Exits | Hangs))) continue;
+                std::sort(ends.begin() + long(firstEnd), ends.end());
+                ends.erase(std::unique(ends.begin() + long(firstEnd), ends.end()), ends.end());
+                moveFrom.push_back(item.id);
+                endsOf.push_back(uint32_t(ends.size()));
+                moveKind.push_back(kind);
             }
         }
     }
@@ -575,15 +655,20 @@ struct Explorer {
     // The node of next, reached from item by choice.
     Node nodeOf(const Item& item, const Choice& choice, const Move& move, const Play& play, const LevelState& next) {
         const std::string text = walkText(region, choice) + move.text + (play.extra.empty() ? "" : " " + play.extra);
-        return Node{item.id, moves.id(text), next.frame, changes.id(describeChange(item.state, next, table))};
+        return Node{item.id, moves.id(text), next.frame, changes.id(describeChange(item.state, next, table()))};
     }
+    const LevelTable& table() const { return sight.table; }
 
-    void follow(const Item& item, const Choice& choice, Play& play, const Move& move, Outcome outcome,
-                uint32_t maxStates) {
-        if (outcome == Outcome::Hurt || boundHit) return;
+    void follow(const Item& item, uint32_t near, const Choice& choice, Play& play, const Move& move,
+                Outcome outcome, uint32_t maxStates) {
+        if (boundHit) return;
+        if (outcome == Outcome::Hurt || outcome == Outcome::Hang) {
+            kind |= outcome == Outcome::Hurt ? Hurts : Hangs;
+            return;
+        }
         ++edgeCount;
         if (outcome == Outcome::Exit) {
-            exits[item.id] = true;
+            kind |= Exits;
             if (play.exitFrame < bestExit) {
                 bestExit = play.exitFrame;
                 bestFrom = item.id;
@@ -591,8 +676,34 @@ struct Explorer {
             }
             return;
         }
-        LevelState& next = play.state;
-        const uint64_t key = fingerprint(next, table);
+        // Looping monsters the player has come near may be anywhere on
+        // their walk.
+        const uint32_t comeNear = sight.nearOf(play.state) & ~near;
+        if (comeNear == 0) {
+            reach(item, choice, play, move, play.state, maxStates);
+            return;
+        }
+        const std::vector<MonsterLoops::Group>& groups = sight.loops->groups();
+        std::vector<LevelState> ways{play.state};
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!(comeNear >> g & 1u)) continue;
+            std::vector<LevelState> more;
+            for (const LevelState& way : ways)
+                for (const MonsterLoops::Moment& m : groups[g].moments) {
+                    if (m.residue != way.frame % 3) continue;
+                    more.push_back(way);
+                    MonsterLoops::setMoment(more.back(), groups[g], m);
+                }
+            ways = std::move(more);
+        }
+        for (LevelState& way : ways) reach(item, choice, play, move, way, maxStates);
+    }
+
+    // next, reached from item by choice, is one end of the move.
+    void reach(const Item& item, const Choice& choice, const Play& play, const Move& move, LevelState& next,
+               uint32_t maxStates) {
+        if (boundHit) return;
+        const uint64_t key = fingerprint(next, sight);
         auto found = seen.find(key);
         if (found == seen.end()) {
             if (nodes.size() >= maxStates) {
@@ -602,14 +713,14 @@ struct Explorer {
             const auto id = uint32_t(nodes.size());
             seen.emplace(key, id);
             nodes.push_back(nodeOf(item, choice, move, play, next));
-            exits.push_back(false);
             timed.push_back(false);
-            edges.emplace_back(item.id, id);
+            ends.push_back(id);
+            if (told && told(id, next)) stopped = true;
             push(Item{next.frame, id, std::move(next)});
             return;
         }
         const uint32_t id = found->second;
-        edges.emplace_back(item.id, id);
+        ends.push_back(id);
         if (next.frame < nodes[id].frame) {
             nodes[id] = nodeOf(item, choice, move, play, next);
             push(Item{next.frame, id, std::move(next)});
@@ -640,11 +751,120 @@ void takeSolution(const Explorer& search, LevelSearch::Result& result) {
     result.solutionSteps = LevelSearch::countSteps(text);
 }
 
+// For every state, the moves that end in it (indices of ex's moves).
+struct MovesInto {
+    std::vector<uint32_t> start, moves;
+    explicit MovesInto(const Explorer& ex) : start(ex.nodes.size() + 1, 0), moves(ex.ends.size()) {
+        for (const uint32_t v : ex.ends) ++start[v + 1];
+        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (uint32_t k = 0; k < ex.moveFrom.size(); ++k)
+            for (uint32_t e = ex.endsOf[k]; e < ex.endsOf[k + 1]; ++e) moves[fill[ex.ends[e]]++] = k;
+    }
+};
+
+// Alive: some move from it is sure to end, whatever its ends, in the exit
+// or in states that are alive; found backwards from the moves into the exit.
+std::vector<bool> aliveStates(const Explorer& ex, const MovesInto& into) {
+    const size_t count = ex.moveFrom.size();
+    std::vector<uint32_t> open(count);
+    std::vector<bool> alive(ex.nodes.size(), false);
+    std::vector<uint32_t> queue;
+    auto settle = [&](uint32_t k) {
+        const uint32_t v = ex.moveFrom[k];
+        if (alive[v]) return;
+        alive[v] = true;
+        queue.push_back(v);
+    };
+    for (uint32_t k = 0; k < count; ++k) {
+        // A move that can hurt or hang is not sure to get anywhere.
+        const bool sure = !(ex.moveKind[k] & (Explorer::Hurts | Explorer::Hangs));
+        open[k] = sure ? ex.endsOf[k + 1] - ex.endsOf[k] : UINT32_MAX;
+        if (open[k] == 0) settle(k);
+    }
+    while (!queue.empty()) {
+        const uint32_t v = queue.back();
+        queue.pop_back();
+        for (uint32_t i = into.start[v]; i < into.start[v + 1]; ++i) {
+            const uint32_t k = into.moves[i];
+            if (open[k] != UINT32_MAX && --open[k] == 0) settle(k);
+        }
+    }
+    return alive;
+}
+
+// Doomed: dead, and every move from it, waiting too, ends in the player
+// being hurt sooner or later, whatever its ends, which starts the level
+// again by itself; the player is never left wandering there, so it is not
+// a soft-lock. Found backwards from the states where something moves by
+// itself and every move hurts. Where nothing moves by itself, standing
+// still is safe for ever: such a state is never doomed.
+std::vector<bool> doomedStates(const Explorer& ex, const MovesInto& into, const std::vector<bool>& alive) {
+    const size_t count = ex.moveFrom.size();
+    std::vector<uint32_t> openMoves(ex.nodes.size(), 0), open(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        // An exit or a hang is not a hurt: such a move never dooms.
+        open[k] = ex.endsOf[k + 1] - ex.endsOf[k] + ((ex.moveKind[k] & (Explorer::Exits | Explorer::Hangs)) ? 1 : 0);
+        ++openMoves[ex.moveFrom[k]];
+    }
+    std::vector<bool> doomed(ex.nodes.size(), false);
+    std::vector<uint32_t> queue;
+    auto doom = [&](uint32_t v) {
+        if (alive[v] || doomed[v] || !ex.timed[v] || openMoves[v] != 0) return;
+        doomed[v] = true;
+        queue.push_back(v);
+    };
+    for (uint32_t v = 0; v < ex.nodes.size(); ++v) doom(v);
+    while (!queue.empty()) {
+        const uint32_t v = queue.back();
+        queue.pop_back();
+        for (uint32_t i = into.start[v]; i < into.start[v + 1]; ++i) {
+            const uint32_t k = into.moves[i];
+            if (--open[k] != 0) continue;
+            --openMoves[ex.moveFrom[k]];
+            doom(ex.moveFrom[k]);
+        }
+    }
+    return doomed;
+}
+
+// States a search for a replayable way into dead states goes through at most.
+constexpr uint32_t kWholeWaysBound = 2000000;
+
+// The ways into dead states found with looping monsters left out may have
+// met them where they suited: the whole states, with the seed's own draws,
+// give a way into each group that the game replays (the first state found
+// that the search counts among the group's). A group no whole state is
+// found for within the bound keeps its way, and says so.
+void replayableWaysIn(const Explorer& ex, unsigned seed, const std::vector<bool>& alive,
+                      const std::vector<bool>& doomed, const std::vector<uint32_t>& firstDead,
+                      const std::unordered_map<uint32_t, size_t>& groupOf, LevelSearch::Result& result) {
+    std::unordered_map<uint64_t, size_t> groupOfKey;
+    for (const auto& [key, id] : ex.seen)
+        if (!alive[id] && !doomed[id]) groupOfKey.emplace(key, groupOf.at(ex.nodes[firstDead[id]].change));
+    std::vector<bool> found(result.dead.size(), false);
+    size_t left = result.dead.size();
+    Explorer whole(ex.table(), nullptr);
+    whole.told = [&](uint32_t id, const LevelState& s) {
+        LevelState seen = s;
+        seen.random = GnuRandom::chooser();  // as the search had it
+        auto g = groupOfKey.find(fingerprint(seen, ex.sight));
+        if (g == groupOfKey.end() || found[g->second]) return false;
+        found[g->second] = true;
+        result.dead[g->second].moves = whole.pathTo(id);
+        result.dead[g->second].frame = s.frame;
+        return --left == 0;
+    };
+    whole.run(afterCard(ex.table(), seed), kWholeWaysBound, false);
+    for (size_t k = 0; k < found.size(); ++k)
+        if (!found[k]) result.dead[k].cause += " (a way the game replays was not found)";
+}
+
 }  // namespace
 
 LevelSearch::Result LevelSearch::shortest(uint32_t maxStates) {
     Result result;
-    Explorer ex(table_);
+    Explorer ex(table_, nullptr);
     ex.run(afterCard(table_, seed_), maxStates, true);
     result.states = uint32_t(ex.nodes.size());
     result.edges = ex.edgeCount;
@@ -659,13 +879,11 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
     // After the card the monsters' draws come out every way they can: a
     // player meets them with any seed. Before it, no rule reads the player.
     LevelState first = afterCard(table_, seed_);
+    const MonsterLoops loops(table_, first);
     first.random = GnuRandom::chooser();
-    Explorer ex(table_);
+    Explorer ex(table_, loops.groups().empty() ? nullptr : &loops);
     ex.run(first, maxStates, false);
     const std::vector<Node>& nodes = ex.nodes;
-    const auto& edges = ex.edges;
-    const std::vector<bool>& exits = ex.exits;
-    const std::vector<bool>& timed = ex.timed;
     result.states = uint32_t(nodes.size());
     result.edges = ex.edgeCount;
     result.boundHit = ex.boundHit;
@@ -673,61 +891,21 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
 
     result.exitReachable = ex.bestExit != UINT32_MAX;
     if (result.exitReachable) {
-        // The shortest way may rely on how the draws came out; the seed's
-        // own draws are followed to give one the game replays.
-        Explorer seeded(table_);
-        if (ex.drew) seeded.run(afterCard(table_, seed_), maxStates, true);
-        takeSolution(ex.drew ? seeded : ex, result);
+        // The shortest way may rely on how the draws came out, or on where
+        // a looping monster was when the player came near it; the whole
+        // states with the seed's own draws give one the game replays.
+        const bool whole = !ex.drew && !ex.sight.loops;
+        Explorer seeded(table_, nullptr);
+        if (!whole) seeded.run(afterCard(table_, seed_), maxStates, true);
+        takeSolution(whole ? ex : seeded, result);
     }
 
     // A search cut short knows nothing of the states it has not expanded.
     if (result.boundHit || result.tooManyDraws) return result;
 
-    // Alive: the exit can be reached; found backwards from the states it is
-    // one move away from.
-    std::vector<uint32_t> start(nodes.size() + 1, 0), from(edges.size());
-    for (const auto& e : edges) ++start[e.second + 1];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (const auto& e : edges) from[fill[e.second]++] = e.first;
-    std::vector<bool> alive(exits);
-    std::vector<uint32_t> queue;
-    for (uint32_t i = 0; i < nodes.size(); ++i)
-        if (alive[i]) queue.push_back(i);
-    while (!queue.empty()) {
-        const uint32_t v = queue.back();
-        queue.pop_back();
-        for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
-            if (alive[from[k]]) continue;
-            alive[from[k]] = true;
-            queue.push_back(from[k]);
-        }
-    }
-
-    // Doomed: dead, and every move from it, waiting too, ends in the player
-    // being hurt sooner or later, which starts the level again by itself; the
-    // player is never left wandering there, so it is not a soft-lock. Found
-    // backwards from the states where something moves by itself and every
-    // move hurts. Where nothing moves by itself, standing still is safe for
-    // ever: such a state is never doomed.
-    std::vector<uint32_t> safeMoves(nodes.size(), 0);
-    for (const auto& e : edges) ++safeMoves[e.first];
-    std::vector<bool> doomed(nodes.size(), false);
-    for (uint32_t i = 0; i < nodes.size(); ++i)
-        if (!alive[i] && timed[i] && safeMoves[i] == 0) {
-            doomed[i] = true;
-            queue.push_back(i);
-        }
-    while (!queue.empty()) {
-        const uint32_t v = queue.back();
-        queue.pop_back();
-        for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
-            const uint32_t u = from[k];
-            if (alive[u] || doomed[u] || !timed[u] || --safeMoves[u] != 0) continue;
-            doomed[u] = true;
-            queue.push_back(u);
-        }
-    }
+    const MovesInto into(ex);
+    const std::vector<bool> alive = aliveStates(ex, into);
+    const std::vector<bool> doomed = doomedStates(ex, into, alive);
 
     // Each dead state belongs to the first dead state on its shortest way
     // in: the move into that one is what spoiled the level.
@@ -762,10 +940,13 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
             group.moves = ex.pathTo(root);
         }
     }
+    if (ex.sight.loops && !result.dead.empty()) replayableWaysIn(ex, seed_, alive, doomed, firstDead, groupOf, result);
     std::sort(result.dead.begin(), result.dead.end(),
               [](const DeadGroup& a, const DeadGroup& b) { return a.frame < b.frame; });
     return result;
 }
+
+
 
 std::string LevelSearch::movesText(const std::vector<std::string>& moves, const std::string& comment) {
     std::string out = comment.empty() ? "" : "# " + comment + "\n";

@@ -436,6 +436,27 @@ void Timeline::rewindQuietLoops(Actor actor, int32_t index) {
     }
 }
 
+const std::vector<Clip>& Timeline::clipsOf(Actor actor, int32_t index) const {
+    static const std::vector<Clip> none;
+    const Group* group = find(actor, index);
+    return group ? group->clips : none;
+}
+
+void Timeline::replaceClips(Actor actor, int32_t index, std::vector<Clip> clips) {
+    Group* group = find(actor, index);
+    if (!group) {
+        if (clips.empty()) return;
+        groups_.push_back(Group{actor, index, false, nextSerial_++, {}});
+        group = &groups_.back();
+    }
+    if (clips.empty()) {
+        deleteGroup(group->serial);
+        return;
+    }
+    for (Clip& c : clips) c.serial = nextSerial_++;
+    group->clips = std::move(clips);
+}
+
 size_t Timeline::bytes() const {
     size_t total = groups_.capacity() * sizeof(Group);
     for (const Group& g : groups_) {

@@ -109,6 +109,11 @@ public:
     // back to one fixed point of their loop: a search counts such a loop at
     // any point as the same state, since no rule reads it.
     void rewindQuietLoops(Actor actor, int32_t index);
+    // The actor's clips, empty when it has none.
+    const std::vector<Clip>& clipsOf(Actor actor, int32_t index) const;
+    // Puts clips in place of the actor's own, between frames: a search
+    // setting a monster to another point of its walk.
+    void replaceClips(Actor actor, int32_t index, std::vector<Clip> clips);
     // One frame: every owner's clips, in order, by dt seconds.
     void advance(float dt, Host& host);
     void clear() { groups_.clear(); }

@@ -1,0 +1,231 @@
+#include "solve/MonsterLoops.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "game/level/rules/FixedStep.h"
+#include "game/level/rules/Rules.h"
+
+using timeline::Actor;
+using timeline::Clip;
+
+namespace {
+
+// Contact is judged this many points right of a sprite's corner, as the
+// rules judge it.
+constexpr float kContactOffset = 6;
+// A monster that has failed to step more than three times only tries again
+// when forced: more failures are the same as four.
+constexpr int32_t kRetriesThatMatter = 4;
+
+bool steersAlone(WalkMode mode) {
+    return mode == WalkMode::None || mode == WalkMode::BackAndForth || mode == WalkMode::Clockwise ||
+           mode == WalkMode::CounterClockwise;
+}
+
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
+
+uint64_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+uint64_t hashOf(const MonsterState& m, const std::vector<Clip>& clips) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = mix(h, bitsOf(m.position.x) << 32 | bitsOf(m.position.y));
+    h = mix(h, bitsOf(m.leavingTile.x) << 32 | bitsOf(m.leavingTile.y));
+    h = mix(h, uint64_t(m.facing) << 40 | uint64_t(m.moving) << 32 | uint32_t(m.retries));
+    for (const Clip& c : clips) {
+        h = mix(h, uint64_t(uint32_t(c.tag)));
+        for (const timeline::Part& p : c.parts) {
+            uint64_t bits;
+            std::memcpy(&bits, &p.elapsed, sizeof bits);
+            h = mix(h, bits ^ (uint64_t(uint8_t(p.last)) << 56) ^ (p.firstTick ? 1ull << 63 : 0));
+        }
+    }
+    return h;
+}
+
+bool sameClips(const std::vector<Clip>& a, const std::vector<Clip>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
+}
+
+bool sameMoment(const MonsterLoops::Moment& a, const MonsterLoops::Moment& b) {
+    if (a.residue != b.residue) return false;
+    for (size_t k = 0; k < a.monsters.size(); ++k)
+        if (!(a.monsters[k] == b.monsters[k]) || !sameClips(a.clips[k], b.clips[k])) return false;
+    return true;
+}
+
+// Frames after the title card, with nobody pressing anything; false when
+// the player is hurt on the way.
+template <class Each>
+bool watch(const LevelTable& table, LevelState s, uint32_t frames, Each&& each) {
+    LevelEvents events;
+    for (uint32_t f = 0; f < frames; ++f) {
+        if (!each(s)) return true;
+        events.clear();
+        rules::advance(s, table, fixedstep::delta(s.frame + 1), events);
+        for (const LevelEvent& e : events)
+            if (e.kind == LevelEvent::Hurt || e.kind == LevelEvent::Restart) return false;
+    }
+    return true;
+}
+
+int manhattan(int32_t a, int32_t b, int columns) {
+    return std::abs(a % columns - b % columns) + std::abs(a / columns - b / columns);
+}
+
+}  // namespace
+
+MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard) {
+    const size_t cells = size_t(table.columns) * size_t(table.rows);
+    const size_t count = table.monsters.size();
+    groupOf_.assign(count, -1);
+    // A block could be pushed into any monster's way.
+    for (const uint32_t gid : table.objects)
+        if (table.meaning(gid).draggable) return;
+    for (size_t i = 0; i < table.triggers.objectCount(); ++i)
+        if (table.meaning(table.triggers.object(uint32_t(i)).deployGid).draggable) return;
+
+    // Where each monster walks, watched round all of its loops.
+    std::vector<std::vector<uint8_t>> walked(count, std::vector<uint8_t>(cells, 0));
+    auto mark = [&](size_t i, const vm::Point& tile) {
+        if (table.inside(int(tile.x), int(tile.y))) walked[i][table.cell(int(tile.x), int(tile.y))] = 1;
+    };
+    const bool untouched = watch(table, afterCard, kLongestWatch, [&](const LevelState& s) {
+        for (size_t i = 0; i < count; ++i) {
+            const MonsterState& m = s.monsters[i];
+            mark(i, table.geometry.tileOf(m.position, table.playerHeight));
+            mark(i, table.geometry.tileOf(m.position + vm::Point(kContactOffset, 0), table.playerHeight));
+            mark(i, m.leavingTile);
+        }
+        return true;
+    });
+    if (!untouched) return;
+
+    // Which monsters read nothing that can change.
+    std::vector<uint8_t> changeable(cells, 0);
+    for (size_t i = 0; i < table.triggers.objectCount(); ++i) {
+        const TriggerIndex::Object& o = table.triggers.object(uint32_t(i));
+        if (o.targeted && table.inside(int(o.tile.x), int(o.tile.y)))
+            changeable[table.cell(int(o.tile.x), int(o.tile.y))] = 1;
+    }
+    for (size_t c = 0; c < cells; ++c)
+        if (table.objects[c] != 0) changeable[c] = 1;
+    const int columns = table.columns;
+    std::vector<bool> alone(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        if (!steersAlone(table.monsters[i].mode)) continue;
+        bool ok = true;
+        for (size_t c = 0; c < cells && ok; ++c) {
+            if (!walked[i][c]) continue;
+            if (table.meaning(table.lower[c]).isSwitch) ok = false;
+            for (size_t d = 0; d < cells && ok; ++d)
+                if (changeable[d] && manhattan(int32_t(c), int32_t(d), columns) <= 1) ok = false;
+        }
+        alone[i] = ok;
+    }
+
+    // Groups: walks within two tiles of each other.
+    auto close = [&](size_t a, size_t b) {
+        for (size_t c = 0; c < cells; ++c) {
+            if (!walked[a][c]) continue;
+            for (size_t d = 0; d < cells; ++d)
+                if (walked[b][d] && manhattan(int32_t(c), int32_t(d), columns) <= 2) return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (!alone[i] || groupOf_[i] >= 0) continue;
+        if (groups_.size() == kMostGroups) break;
+        groupOf_[i] = int(groups_.size());
+        groups_.push_back(Group{{i}, {}, {}});
+        Group& g = groups_.back();
+        for (size_t k = 0; k < g.members.size(); ++k)
+            for (size_t j = 0; j < count; ++j)
+                if (alone[j] && groupOf_[j] < 0 && close(g.members[k], j)) {
+                    groupOf_[j] = groupOf_[i];
+                    g.members.push_back(j);
+                }
+    }
+
+    for (size_t gi = 0; gi < groups_.size(); ++gi) {
+        Group& g = groups_[gi];
+        g.near.assign(cells, 0);
+        for (size_t c = 0; c < cells; ++c) {
+            bool walkedHere = false;
+            for (size_t m : g.members) walkedHere = walkedHere || walked[m][c];
+            if (!walkedHere) continue;
+            const int col = int(c) % columns, row = int(c) / columns;
+            g.near[c] = 1;
+            const int dc[4] = {0, 0, -1, 1}, dr[4] = {-1, 1, 0, 0};
+            for (int d = 0; d < 4; ++d)
+                if (table.inside(col + dc[d], row + dr[d])) g.near[table.cell(col + dc[d], row + dr[d])] = 1;
+        }
+        // Every moment of the group until one comes again.
+        std::unordered_multimap<uint64_t, size_t> seen;
+        bool closed = false;
+        watch(table, afterCard, kLongestWatch, [&](const LevelState& s) {
+            Moment now;
+            now.residue = s.frame % 3;
+            uint64_t h = now.residue;
+            for (size_t m : g.members) {
+                MonsterState state = s.monsters[m];
+                state.retries = std::min(state.retries, kRetriesThatMatter);
+                now.clips.push_back(s.countdowns.clipsOf(Actor::Monster, int32_t(m)));
+                now.monsters.push_back(state);
+                h = mix(h, hashOf(state, now.clips.back()));
+            }
+            auto range = seen.equal_range(h);
+            for (auto it = range.first; it != range.second; ++it)
+                if (sameMoment(g.moments[it->second], now)) {
+                    closed = true;
+                    return false;
+                }
+            seen.emplace(h, g.moments.size());
+            g.moments.push_back(std::move(now));
+            return true;
+        });
+        if (!closed) {
+            for (size_t m : g.members) groupOf_[m] = -1;
+            g.members.clear();
+            g.moments.clear();
+        }
+    }
+    // Groups whose loop did not close are dropped.
+    std::vector<Group> kept;
+    for (Group& g : groups_)
+        if (!g.members.empty()) {
+            for (size_t m : g.members) groupOf_[m] = int(kept.size());
+            kept.push_back(std::move(g));
+        }
+    groups_ = std::move(kept);
+    nearAny_.assign(cells, 0);
+    for (const Group& g : groups_)
+        for (size_t c = 0; c < cells; ++c) nearAny_[c] |= g.near[c];
+}
+
+uint32_t MonsterLoops::nearPlayer(const LevelState& s, const LevelTable& table) const {
+    const vm::Point here = rules::playerTile(s, table);
+    if (!table.inside(int(here.x), int(here.y))) return 0;
+    const size_t cell = table.cell(int(here.x), int(here.y));
+    uint32_t bits = 0;
+    for (size_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].near[cell]) bits |= 1u << g;
+    return bits;
+}
+
+void MonsterLoops::setMoment(LevelState& s, const Group& group, const Moment& moment) {
+    for (size_t k = 0; k < group.members.size(); ++k) {
+        const size_t m = group.members[k];
+        s.monsters[m] = moment.monsters[k];
+        s.countdowns.replaceClips(Actor::Monster, int32_t(m), moment.clips[k]);
+    }
+}
