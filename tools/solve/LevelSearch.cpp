@@ -70,8 +70,16 @@ Move use() {
 // of the state: it cannot touch the player before they come near, and it
 // comes out every way it can when they do.
 struct Sight {
+    Sight(const LevelTable& t, const MonsterLoops* l) : table(t), loops(l), gatesLaid(t.objects.size(), 0) {
+        for (size_t i = 0; i < t.triggers.objectCount(); ++i) {
+            const TriggerIndex::Object& o = t.triggers.object(uint32_t(i));
+            if (o.targeted && o.wiring.deploys && !o.wiring.lower && t.inside(int(o.tile.x), int(o.tile.y)))
+                gatesLaid[t.cell(int(o.tile.x), int(o.tile.y))] = 1;
+        }
+    }
     const LevelTable& table;
     const MonsterLoops* loops;  // null: every monster counts everywhere
+    std::vector<uint8_t> gatesLaid;  // per cell: a switch can put something on Objects there
 
     uint32_t nearOf(const LevelState& s) const { return loops ? loops->nearPlayer(s, table) : 0; }
     // Whether monster i counts for a player near the groups of near.
@@ -80,6 +88,29 @@ struct Sight {
         return g < 0 || (near >> g & 1u) != 0;
     }
     bool nearAny(size_t cell) const { return loops && loops->nearAny(cell); }
+
+    // Whether the way the player faces can still matter: A uses or grabs
+    // what is ahead, and a gate laid on the player pushes them back against
+    // it. Facing nothing that can act, any such facing is as good as any
+    // other: a step or a turn sets it afresh before anything reads it.
+    bool facingCounts(const LevelState& s) const {
+        if (s.dragging || laidOn(s, rules::playerTile(s, table))) return true;
+        return !facesNothing(s, s.facing);
+    }
+    // The first facing with nothing ahead that can act.
+    Direction plainFacing(const LevelState& s) const {
+        for (int d = 0; d < 4; ++d)
+            if (facesNothing(s, Direction(d))) return Direction(d);
+        return s.facing;
+    }
+    bool laidOn(const LevelState& s, const vm::Point& tile) const {
+        if (!table.inside(int(tile.x), int(tile.y))) return false;
+        const size_t i = table.cell(int(tile.x), int(tile.y));
+        return s.objects[i] != 0 || gatesLaid[i];
+    }
+    bool facesNothing(const LevelState& s, Direction d) const {
+        return !laidOn(s, offsetTile(rules::playerTile(s, table), 1, d));
+    }
 };
 
 // Something runs that the frame's timing decides: a step of a monster that
@@ -225,7 +256,10 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
     // A monster that has failed to step more than three times in a row
     // only tries again when forced; how many more times makes no difference.
     for (MonsterState& m : s.monsters) m.retries = std::min(m.retries, 4);
-    if (keptWhole(s, sight)) return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
+    if (keptWhole(s, sight)) {
+        if (!sight.facingCounts(s)) s.facing = sight.plainFacing(s);
+        return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
+    }
     // Untimed: one state for the whole region the player walks in.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
