@@ -19,23 +19,32 @@
 // included, a monster or a clock hurts them before long and the level
 // starts again by itself.
 //
-// Two reductions keep the count of states down, both exact for the question
-// asked. While nothing runs by itself (no monster, no clock, no switch
-// animation), every place the player can walk to without stepping on or off
-// anything (a plate, a key, spikes, the exit) is one state: walking there
-// and back changes nothing else, so those states reach the same states. Its
-// moves are then: walk to any tile of the region, turn if needed, and act on
-// what borders it (a block, a lever, a clock, a door, a tile that is not
-// open floor). The walking picture and the point of the idle loop are left
-// out of the state; no rule reads them. While something runs by itself, or
-// there are monsters (a follower standing still wakes when the player
-// comes near), the state is kept whole, with its place in the three-frame
-// cycle of frame times, and waiting is a move: until the next monster
-// arrives on a tile or the next tile changes by itself, or a second at
-// most; other waits of the player are the turns and steps that take their
-// own time. After the title card the monsters' draws come out every way
-// they can (a chooser stands in for the generator), so the states are
-// those of every seed.
+// Reductions keep the count of states down. While nothing runs by itself
+// (no monster that counts, no clock, no switch animation), every place the
+// player can walk to without stepping on or off anything (a plate, a key,
+// spikes, the exit) is one state: walking there and back changes nothing
+// else, so those states reach the same states. Its moves are then: walk to
+// any tile of the region, turn if needed, and act on what borders it (a
+// block, a lever, a clock, a door, a tile that is not open floor). The
+// walking picture and the point of the idle loop are left out of the state;
+// no rule reads them, nor the way the player faces while nothing that can
+// act is ahead. While something runs by itself, or monsters count (a
+// follower standing still wakes when the player comes near), the state is
+// kept whole, with its place in the three-frame cycle of frame times, and
+// waiting is a move: until the next monster that counts arrives on a tile
+// or the next tile changes by itself, or a second at most; other waits of
+// the player are the turns and steps that take their own time.
+//
+// A monster whose walk is a loop whatever the player does (MonsterLoops)
+// counts only while the player stands on or beside its walk: elsewhere no
+// step of the player can meet it, so where it is on its loop is left out.
+// When the player comes beside it, it may be anywhere on its loop; the
+// move then has one end for every such place. After the title card the
+// monsters' draws come out every way they can (a chooser stands in for
+// the generator): a draw's move has one end for every outcome. The player
+// chooses the move but not its end, so a state is alive when some move is
+// sure to get nearer the exit whatever its end, and the states searched
+// are those of every seed and every time of coming near.
 //
 //   LevelSearch search(table, 1);
 //   LevelSearch::Result result = search.run(2000000);
