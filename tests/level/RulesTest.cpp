@@ -13,6 +13,7 @@
 #include "engine/platform/input/VirtualKeys.h"
 #include "game/level/rules/FixedStep.h"
 #include "game/level/rules/Rules.h"
+#include "game/level/rules/Stepper.h"
 
 namespace {
 
@@ -130,6 +131,47 @@ TEST(Rules, AHistoryChangesNothingButWhatSelectCanUndo) {
         }
         EXPECT_TRUE(over);
     }
+}
+
+// A search takes the clocks' tick at any point of its loop as the same
+// state: it must play nothing but sounds. Level 6's solution is played on
+// from copies whose tick is put back, at moments while clocks run.
+TEST(Rules, TheClocksTickPlaysOnlySounds) {
+    LevelTable table;
+    std::string problem;
+    ASSERT_TRUE(table.load(gameFolder + "/6.tmx", 6, 16, problem)) << problem;
+    vm::InputScript script;
+    ASSERT_TRUE(vm::InputScript::load(gameFolder + "/solutions/6.input", script, problem)) << problem;
+    auto play = [&](LevelState& s, uint32_t f, std::vector<LevelEvent>& kept) {
+        LevelEvents events;
+        for (const vm::InputScript::Event& e : script.eventsForFrame(f))
+            rules::key(s, table, rules::KeyEvent{e.keyCode, e.pressed}, events);
+        if (f > 0) rules::advance(s, table, fixedstep::delta(f), events);
+        for (const LevelEvent& e : events)
+            if (e.kind != LevelEvent::Sfx) kept.push_back(e);
+    };
+    LevelState s = rules::start(table, 1);
+    std::vector<LevelEvent> ignored;
+    int tried = 0;
+    for (uint32_t f = 0; f < 1200; ++f) {
+        play(s, f, ignored);
+        if (s.activeTimers == 0 || f % 37 != 0) continue;
+        ++tried;
+        LevelState rewound = s, plain = s;
+        rewound.countdowns.rewindLoopsCalling(timeline::Actor::Level, 0, {rules::Tic, rules::Tac});
+        std::vector<LevelEvent> fromRewound, fromPlain;
+        for (uint32_t g = f + 1; g < 1200; ++g) {
+            play(rewound, g, fromRewound);
+            play(plain, g, fromPlain);
+        }
+        ASSERT_EQ(fromRewound.size(), fromPlain.size()) << "from frame " << f;
+        for (size_t i = 0; i < fromPlain.size(); ++i) {
+            EXPECT_EQ(fromRewound[i].kind, fromPlain[i].kind) << "from frame " << f;
+            EXPECT_EQ(traceText(fromRewound[i]), traceText(fromPlain[i])) << "from frame " << f;
+        }
+        EXPECT_TRUE(rewound.objects == plain.objects && rewound.lower == plain.lower && rewound.ended == plain.ended);
+    }
+    EXPECT_GT(tried, 5);
 }
 
 TEST(Rules, ThePlayerDecidesOnlyWhenStandingAndPlaying) {

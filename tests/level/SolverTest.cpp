@@ -157,7 +157,7 @@ namespace {
 #ifdef MURK_SOLVE_SMALL_ONLY
 const int kProvenLevels[] = {1, 4, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4, 5, 7, 8, 9};
+const int kProvenLevels[] = {1, 3, 4, 5, 6, 7, 8, 9};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};

@@ -10,6 +10,7 @@
 #include "game/level/rules/FixedStep.h"
 #include "game/level/CaveRules.h"
 #include "game/level/rules/Rules.h"
+#include "game/level/rules/Stepper.h"
 #include "level/Moves.h"
 #include "solve/MonsterLoops.h"
 
@@ -253,6 +254,8 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
     s.draggedGid = 0;
     if (s.monsters.empty()) s.objectToTile = vm::Point();
     s.countdowns.rewindQuietLoops(Actor::Player, 0);
+    // The clocks' tick only plays sounds.
+    s.countdowns.rewindLoopsCalling(Actor::Level, 0, {rules::Tic, rules::Tac});
     // A monster that has failed to step more than three times in a row
     // only tries again when forced; how many more times makes no difference.
     for (MonsterState& m : s.monsters) m.retries = std::min(m.retries, 4);
@@ -379,7 +382,8 @@ struct Branch {
 };
 
 // Runs move from play frame by frame. A wait runs until a monster arrives
-// on a tile or a tile changes, at most kLongestWait frames; a step that a
+// on a tile or a tile changes, at most kLongestWait frames while a monster
+// counts, else kLongestQuietWait; a step that a
 // trigger prolongs (pushed back, a chained plate) is waited for. With a
 // chooser, every way the draws of each frame can come out is followed,
 // the ways that meet again as one. each(play, move as made, outcome, drew)
@@ -389,6 +393,9 @@ template <class Each>
 bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, Each&& each) {
     LevelEvents events;
     const uint32_t near = sight.nearOf(start.state);
+    int longest = LevelSearch::kLongestQuietWait;
+    for (size_t i = 0; i < start.state.monsters.size(); ++i)
+        if (sight.counts(i, near)) longest = LevelSearch::kLongestWait;
     std::vector<Branch> now, next;
     now.push_back(Branch{std::move(start)});
     std::vector<uint64_t> met;
@@ -445,7 +452,7 @@ bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, 
                 }
                 if (overtime)
                     ++c.extra;
-                else if (move.wait && (o == Outcome::WaitOver || at + 1 == LevelSearch::kLongestWait))
+                else if (move.wait && (o == Outcome::WaitOver || at + 1 == longest))
                     c.waited = at + 1;
                 if (draws) {
                     const uint64_t key = c.play.state.hash() ^ uint64_t(c.waited + 1) << 32 ^ uint64_t(c.extra);

@@ -26,14 +26,17 @@
 // else, so those states reach the same states. Its moves are then: walk to
 // any tile of the region, turn if needed, and act on what borders it (a
 // block, a lever, a clock, a door, a tile that is not open floor). The
-// walking picture and the point of the idle loop are left out of the state;
-// no rule reads them, nor the way the player faces while nothing that can
-// act is ahead. While something runs by itself, or monsters count (a
-// follower standing still wakes when the player comes near), the state is
-// kept whole, with its place in the three-frame cycle of frame times, and
-// waiting is a move: until the next monster that counts arrives on a tile
-// or the next tile changes by itself, or a second at most; other waits of
-// the player are the turns and steps that take their own time.
+// walking picture, the point of the idle loop and that of the clocks' tick
+// (it only plays sounds) are left out of the state; no rule reads them, nor
+// the way the player faces while nothing that can act is ahead. While
+// something runs by itself, or monsters count (a follower standing still
+// wakes when the player comes near), the state is kept whole, with its
+// place in the three-frame cycle of frame times, and waiting is a move:
+// until the next monster that counts arrives on a tile or the next tile
+// changes by itself (a second at most while a monster counts; while only
+// clocks run nothing moves until a tile changes, and a shorter wait would
+// only put off the next move); other waits of the player are the turns and
+// steps that take their own time.
 //
 // A monster whose walk is a loop whatever the player does (MonsterLoops)
 // counts only while the player stands on or beside its walk: elsewhere no
@@ -83,9 +86,13 @@ public:
     // dead states; for levels whose whole search is too large.
     Result shortest(uint32_t maxStates);
 
-    // Frames of the wait move at most: it ends earlier when a monster
-    // arrives on a tile or a tile changes by itself.
+    // Frames of the wait move at most while a monster counts: it ends
+    // earlier when a monster arrives on a tile or a tile changes by itself.
     static constexpr int kLongestWait = 60;
+    // While no monster counts only a clock or a switch changes by itself,
+    // and nothing else moves: the wait lasts until it does. A shorter wait
+    // would only put off the next move, to the same end.
+    static constexpr int kLongestQuietWait = 600;
 
     // The moves as the lines of a solution file, starting with the title card.
     static std::string movesText(const std::vector<std::string>& moves, const std::string& comment);

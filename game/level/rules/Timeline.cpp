@@ -424,11 +424,17 @@ void Timeline::advance(float dt, Host& host) {
     }
 }
 
-void Timeline::rewindQuietLoops(Actor actor, int32_t index) {
+void Timeline::rewindQuietLoops(Actor actor, int32_t index) { rewindLoopsCalling(actor, index, {}); }
+
+void Timeline::rewindLoopsCalling(Actor actor, int32_t index, std::initializer_list<uint8_t> calls) {
     Group* group = find(actor, index);
     if (!group) return;
     for (Clip& c : group->clips) {
-        if (!c.isQuietLoop()) continue;
+        if (c.parts.empty() || c.parts.back().kind != Part::Repeat) continue;
+        const bool only = std::all_of(c.parts.begin(), c.parts.end(), [&](const Part& p) {
+            return p.kind != Part::Call || std::find(calls.begin(), calls.end(), p.call) != calls.end();
+        });
+        if (!only) continue;
         for (Part& p : c.parts) {
             p.elapsed = 0;
             p.firstTick = false;

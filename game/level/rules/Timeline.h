@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -109,6 +110,9 @@ public:
     // back to one fixed point of their loop: a search counts such a loop at
     // any point as the same state, since no rule reads it.
     void rewindQuietLoops(Actor actor, int32_t index);
+    // The same for looping clips whose calls are all among calls (a loop
+    // that only plays sounds, say).
+    void rewindLoopsCalling(Actor actor, int32_t index, std::initializer_list<uint8_t> calls);
     // The actor's clips, empty when it has none.
     const std::vector<Clip>& clipsOf(Actor actor, int32_t index) const;
     // Puts clips in place of the actor's own, between frames: a search
