@@ -89,6 +89,11 @@ struct Sight {
         return g < 0 || (near >> g & 1u) != 0;
     }
     bool nearAny(size_t cell) const { return loops && loops->nearAny(cell); }
+    bool someMonsterCounts(const LevelState& s, uint32_t near) const {
+        for (size_t i = 0; i < s.monsters.size(); ++i)
+            if (counts(i, near)) return true;
+        return false;
+    }
 
     // Whether the way the player faces can still matter: A uses or grabs
     // what is ahead, and a gate laid on the player pushes them back against
@@ -116,8 +121,7 @@ struct Sight {
 
 // Something runs that the frame's timing decides: a step of a monster that
 // counts, a clock, the player's use of a switch.
-bool isTimed(const LevelState& s, const Sight& sight) {
-    const uint32_t near = sight.nearOf(s);
+bool isTimed(const LevelState& s, const Sight& sight, uint32_t near) {
     for (const timeline::Timeline::Group& g : s.countdowns.groups()) {
         if (g.actor == Actor::Monster && !sight.counts(size_t(g.index), near)) continue;
         if (g.actor != Actor::Player) {
@@ -136,11 +140,8 @@ bool isTimed(const LevelState& s, const Sight& sight) {
 // comes near, one walled in turns on the spot), so walking is never idle
 // there.
 bool keptWhole(const LevelState& s, const Sight& sight) {
-    if (isTimed(s, sight)) return true;
     const uint32_t near = sight.nearOf(s);
-    for (size_t i = 0; i < s.monsters.size(); ++i)
-        if (sight.counts(i, near)) return true;
-    return false;
+    return isTimed(s, sight, near) || sight.someMonsterCounts(s, near);
 }
 
 // Something that counts changes by itself while the player waits: a
@@ -393,9 +394,8 @@ template <class Each>
 bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, Each&& each) {
     LevelEvents events;
     const uint32_t near = sight.nearOf(start.state);
-    int longest = LevelSearch::kLongestQuietWait;
-    for (size_t i = 0; i < start.state.monsters.size(); ++i)
-        if (sight.counts(i, near)) longest = LevelSearch::kLongestWait;
+    const int longest =
+        sight.someMonsterCounts(start.state, near) ? LevelSearch::kLongestWait : LevelSearch::kLongestQuietWait;
     std::vector<Branch> now, next;
     now.push_back(Branch{std::move(start)});
     std::vector<uint64_t> met;
@@ -670,8 +670,8 @@ struct Explorer {
             if (item.frame > nodes[item.id].frame) continue;
             if (toFirstExit && item.frame >= bestExit) break;
             const LevelState& s = item.state;
-            timed[item.id] = isTimed(s, sight);
             const uint32_t near = sight.nearOf(s);
+            timed[item.id] = isTimed(s, sight, near);
             choicesIn(s, sight, choices, region);
             for (const Choice& choice : choices) {
                 kind = 0;

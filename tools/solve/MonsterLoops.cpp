@@ -1,7 +1,6 @@
 #include "solve/MonsterLoops.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -38,28 +37,14 @@ uint64_t hashOf(const MonsterState& m, const std::vector<Clip>& clips) {
     h = mix(h, bitsOf(m.position.x) << 32 | bitsOf(m.position.y));
     h = mix(h, bitsOf(m.leavingTile.x) << 32 | bitsOf(m.leavingTile.y));
     h = mix(h, uint64_t(m.facing) << 40 | uint64_t(m.moving) << 32 | uint32_t(m.retries));
-    for (const Clip& c : clips) {
-        h = mix(h, uint64_t(uint32_t(c.tag)));
-        for (const timeline::Part& p : c.parts) {
-            uint64_t bits;
-            std::memcpy(&bits, &p.elapsed, sizeof bits);
-            h = mix(h, bits ^ (uint64_t(uint8_t(p.last)) << 56) ^ (p.firstTick ? 1ull << 63 : 0));
-        }
-    }
+    for (const Clip& c : clips) h = c.hash(h);
     return h;
-}
-
-bool sameClips(const std::vector<Clip>& a, const std::vector<Clip>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i])) return false;
-    return true;
 }
 
 bool sameMoment(const MonsterLoops::Moment& a, const MonsterLoops::Moment& b) {
     if (a.residue != b.residue) return false;
     for (size_t k = 0; k < a.monsters.size(); ++k)
-        if (!(a.monsters[k] == b.monsters[k]) || !sameClips(a.clips[k], b.clips[k])) return false;
+        if (!(a.monsters[k] == b.monsters[k]) || !(a.clips[k] == b.clips[k])) return false;
     return true;
 }
 
@@ -78,8 +63,17 @@ bool watch(const LevelTable& table, LevelState s, uint32_t frames, Each&& each) 
     return true;
 }
 
-int manhattan(int32_t a, int32_t b, int columns) {
-    return std::abs(a % columns - b % columns) + std::abs(a / columns - b / columns);
+// The cells marked, and those beside them.
+std::vector<uint8_t> grown(const std::vector<uint8_t>& marked, const LevelTable& table) {
+    std::vector<uint8_t> out = marked;
+    for (int row = 0; row < table.rows; ++row)
+        for (int column = 0; column < table.columns; ++column) {
+            if (!marked[table.cell(column, row)]) continue;
+            const int dc[4] = {0, 0, -1, 1}, dr[4] = {-1, 1, 0, 0};
+            for (int d = 0; d < 4; ++d)
+                if (table.inside(column + dc[d], row + dr[d])) out[table.cell(column + dc[d], row + dr[d])] = 1;
+        }
+    return out;
 }
 
 }  // namespace
@@ -88,6 +82,9 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
     const size_t cells = size_t(table.columns) * size_t(table.rows);
     const size_t count = table.monsters.size();
     groupOf_.assign(count, -1);
+    if (std::none_of(table.monsters.begin(), table.monsters.end(),
+                     [](const MonsterSetup& m) { return steersAlone(m.mode); }))
+        return;
     // A block could be pushed into any monster's way.
     for (const uint32_t gid : table.objects)
         if (table.meaning(gid).draggable) return;
@@ -119,27 +116,23 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
     }
     for (size_t c = 0; c < cells; ++c)
         if (table.objects[c] != 0) changeable[c] = 1;
-    const int columns = table.columns;
+    changeable = grown(changeable, table);
     std::vector<bool> alone(count, false);
     for (size_t i = 0; i < count; ++i) {
         if (!steersAlone(table.monsters[i].mode)) continue;
         bool ok = true;
-        for (size_t c = 0; c < cells && ok; ++c) {
-            if (!walked[i][c]) continue;
-            if (table.meaning(table.lower[c]).isSwitch) ok = false;
-            for (size_t d = 0; d < cells && ok; ++d)
-                if (changeable[d] && manhattan(int32_t(c), int32_t(d), columns) <= 1) ok = false;
-        }
+        for (size_t c = 0; c < cells && ok; ++c)
+            ok = !walked[i][c] || (!changeable[c] && !table.meaning(table.lower[c]).isSwitch);
         alone[i] = ok;
     }
 
     // Groups: walks within two tiles of each other.
+    std::vector<std::vector<uint8_t>> twoAway(count);
+    for (size_t i = 0; i < count; ++i)
+        if (alone[i]) twoAway[i] = grown(grown(walked[i], table), table);
     auto close = [&](size_t a, size_t b) {
-        for (size_t c = 0; c < cells; ++c) {
-            if (!walked[a][c]) continue;
-            for (size_t d = 0; d < cells; ++d)
-                if (walked[b][d] && manhattan(int32_t(c), int32_t(d), columns) <= 2) return true;
-        }
+        for (size_t c = 0; c < cells; ++c)
+            if (twoAway[a][c] && walked[b][c]) return true;
         return false;
     };
     for (size_t i = 0; i < count; ++i) {
@@ -158,17 +151,10 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
 
     for (size_t gi = 0; gi < groups_.size(); ++gi) {
         Group& g = groups_[gi];
-        g.near.assign(cells, 0);
-        for (size_t c = 0; c < cells; ++c) {
-            bool walkedHere = false;
-            for (size_t m : g.members) walkedHere = walkedHere || walked[m][c];
-            if (!walkedHere) continue;
-            const int col = int(c) % columns, row = int(c) / columns;
-            g.near[c] = 1;
-            const int dc[4] = {0, 0, -1, 1}, dr[4] = {-1, 1, 0, 0};
-            for (int d = 0; d < 4; ++d)
-                if (table.inside(col + dc[d], row + dr[d])) g.near[table.cell(col + dc[d], row + dr[d])] = 1;
-        }
+        std::vector<uint8_t> walkedByGroup(cells, 0);
+        for (size_t m : g.members)
+            for (size_t c = 0; c < cells; ++c) walkedByGroup[c] |= walked[m][c];
+        g.near = grown(walkedByGroup, table);
         // Every moment of the group until one comes again.
         std::unordered_multimap<uint64_t, size_t> seen;
         bool closed = false;

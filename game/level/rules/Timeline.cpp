@@ -192,11 +192,22 @@ bool Clip::operator==(const Clip& other) const {
     return true;
 }
 
-bool Clip::isQuietLoop() const {
+bool Clip::isLoopCallingOnly(std::initializer_list<uint8_t> calls) const {
     if (parts.empty() || parts.back().kind != Part::Repeat) return false;
-    for (const Part& p : parts)
-        if (p.kind == Part::Call) return false;
-    return true;
+    return std::all_of(parts.begin(), parts.end(), [&](const Part& p) {
+        return p.kind != Part::Call || std::find(calls.begin(), calls.end(), p.call) != calls.end();
+    });
+}
+
+uint64_t Clip::hash(uint64_t h) const {
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    mix(uint64_t(uint32_t(tag)));
+    for (const Part& p : parts) {
+        uint64_t bits;
+        std::memcpy(&bits, &p.elapsed, sizeof bits);
+        mix(bits ^ (uint64_t(uint8_t(p.last)) << 56) ^ (p.firstTick ? 1ull << 63 : 0));
+    }
+    return h;
 }
 
 bool Timeline::Group::operator==(const Group& other) const {
@@ -430,11 +441,7 @@ void Timeline::rewindLoopsCalling(Actor actor, int32_t index, std::initializer_l
     Group* group = find(actor, index);
     if (!group) return;
     for (Clip& c : group->clips) {
-        if (c.parts.empty() || c.parts.back().kind != Part::Repeat) continue;
-        const bool only = std::all_of(c.parts.begin(), c.parts.end(), [&](const Part& p) {
-            return p.kind != Part::Call || std::find(calls.begin(), calls.end(), p.call) != calls.end();
-        });
-        if (!only) continue;
+        if (!c.isLoopCallingOnly(calls)) continue;
         for (Part& p : c.parts) {
             p.elapsed = 0;
             p.firstTick = false;
@@ -476,14 +483,7 @@ uint64_t Timeline::hash(uint64_t h) const {
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
     for (const Group& g : groups_) {
         mix(uint64_t(g.actor) << 40 | uint64_t(uint32_t(g.index)) << 1 | (g.paused ? 1 : 0));
-        for (const Clip& c : g.clips) {
-            mix(uint64_t(uint32_t(c.tag)));
-            for (const Part& p : c.parts) {
-                uint64_t bits;
-                std::memcpy(&bits, &p.elapsed, sizeof bits);
-                mix(bits ^ (uint64_t(uint8_t(p.last)) << 56) ^ (p.firstTick ? 1ull << 63 : 0));
-            }
-        }
+        for (const Clip& c : g.clips) h = c.hash(h);
     }
     return h;
 }

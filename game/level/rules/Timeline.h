@@ -50,7 +50,11 @@ struct Clip {
     uint32_t serial = 0;
     bool operator==(const Clip& other) const;
     // A loop that calls nothing (an idle animation): no rule reads where it is.
-    bool isQuietLoop() const;
+    bool isQuietLoop() const { return isLoopCallingOnly({}); }
+    // A loop whose calls are all among calls (one that only plays sounds, say).
+    bool isLoopCallingOnly(std::initializer_list<uint8_t> calls) const;
+    // Where the clip stands, folded into h.
+    uint64_t hash(uint64_t h) const;
 };
 
 // Building clips. Durations are seconds as floats, as the game's own.
