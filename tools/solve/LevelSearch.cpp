@@ -90,9 +90,31 @@ struct Sight {
     }
     bool nearAny(size_t cell) const { return loops && loops->nearAny(cell); }
     bool someMonsterCounts(const LevelState& s, uint32_t near) const {
+        const vm::Point here = rules::playerTile(s, table);
         for (size_t i = 0; i < s.monsters.size(); ++i)
-            if (counts(i, near)) return true;
+            if (counts(i, near) && !sleeps(s, i, here)) return true;
         return false;
+    }
+
+    // A follower standing still that does not follow a player on tile:
+    // it takes no step, draws nothing and reads only where the player is,
+    // so until they come within its reach it changes nothing.
+    bool sleeps(const LevelState& s, size_t i, const vm::Point& tile) const {
+        if (table.monsters[i].mode != WalkMode::FollowPlayer || s.monsters[i].moving ||
+            s.countdowns.has(Actor::Monster, int32_t(i)))
+            return false;
+        return !wakesAt(s, i, tile);
+    }
+    // Whether follower i could follow a player on tile: within its
+    // distance whatever the room (a step between rooms stands in either),
+    // or, with no distance, anywhere in its room.
+    bool wakesAt(const LevelState& s, size_t i, const vm::Point& tile) const {
+        const MonsterSetup& m = table.monsters[i];
+        const vm::Point at = table.geometry.tileOf(s.monsters[i].position, table.playerHeight);
+        if (m.followDistance >= 1)
+            return std::abs(at.x - tile.x) <= float(m.followDistance) &&
+                   std::abs(at.y - tile.y) <= float(m.followDistance);
+        return m.ignoreRoom || roomOf(table.geometry.tilePosition(tile)) == roomOf(s.monsters[i].position);
     }
 
     // Whether the way the player faces can still matter: A uses or grabs
@@ -136,9 +158,10 @@ bool isTimed(const LevelState& s, const Sight& sight, uint32_t near) {
 
 // The state is searched as it is, not as the region the player walks in:
 // something is timed, or there are monsters that count. A monster standing
-// still reads the player every frame (a follower wakes when the player
-// comes near, one walled in turns on the spot), so walking is never idle
-// there.
+// still reads the player every frame (one walled in turns on the spot), so
+// walking is never idle there; only a follower that does not follow the
+// player where they stand is left asleep, and the region keeps out of its
+// reach.
 bool keptWhole(const LevelState& s, const Sight& sight) {
     const uint32_t near = sight.nearOf(s);
     return isTimed(s, sight, near) || sight.someMonsterCounts(s, near);
@@ -162,7 +185,8 @@ bool changesAlone(const LevelState& s, const Sight& sight) {
 // timed nothing else moves, so every way of standing in it reaches every
 // other by walking and back: all of them are one state of the search. The
 // player on a plate, a key or the like stands in a region of one tile.
-// Tiles near a looping monster are left out: stepping there is a move.
+// Tiles near a looping monster, and those from which a follower standing
+// asleep would follow, are left out: stepping there is a move.
 struct Region {
     std::vector<int32_t> tiles;  // cells, nearest first
     std::vector<int32_t> from;   // per cell: the cell walked from, -1 outside
@@ -192,6 +216,16 @@ const Region& regionOf(const LevelState& s, const Sight& sight) {
     g.from[size_t(start)] = start;
     g.least = start;
     if (s.lower[size_t(start)] != 0) return g;
+    // Followers asleep now stay so only while the player keeps out of
+    // their reach.
+    std::vector<size_t> sleeping;
+    for (size_t i = 0; i < s.monsters.size(); ++i)
+        if (sight.sleeps(s, i, here)) sleeping.push_back(i);
+    auto wakesOne = [&](int32_t cell) {
+        for (const size_t i : sleeping)
+            if (sight.wakesAt(s, i, tileOfCell(t, cell))) return true;
+        return false;
+    };
     const int32_t columns = t.columns, cells = int32_t(g.from.size());
     // Neighbours in the order of Direction: up, down, left, right.
     const int32_t offsets[4] = {-columns, columns, -1, 1};
@@ -203,7 +237,7 @@ const Region& regionOf(const LevelState& s, const Sight& sight) {
             if (cell < 0 || cell >= cells) continue;
             const auto i = size_t(cell);
             if (t.meaning(t.floor[i]).collidable || s.objects[i] != 0 || s.lower[i] != 0 || g.from[i] >= 0 ||
-                sight.nearAny(i))
+                sight.nearAny(i) || wakesOne(cell))
                 continue;
             g.from[i] = at;
             g.step[i] = int8_t(d);
@@ -260,6 +294,12 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
     // A monster that has failed to step more than three times in a row
     // only tries again when forced; how many more times makes no difference.
     for (MonsterState& m : s.monsters) m.retries = std::min(m.retries, 4);
+    // A follower's facing is set afresh before every step it takes, and no
+    // rule reads it otherwise.
+    for (size_t i = 0; i < s.monsters.size(); ++i) {
+        const WalkMode mode = table.monsters[i].mode;
+        if (mode == WalkMode::FollowPlayer || mode == WalkMode::FollowOrRandom) s.monsters[i].facing = Direction::Down;
+    }
     if (keptWhole(s, sight)) {
         if (!sight.facingCounts(s)) s.facing = sight.plainFacing(s);
         return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));

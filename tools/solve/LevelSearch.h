@@ -29,14 +29,18 @@
 // walking picture, the point of the idle loop and that of the clocks' tick
 // (it only plays sounds) are left out of the state; no rule reads them, nor
 // the way the player faces while nothing that can act is ahead. While
-// something runs by itself, or monsters count (a follower standing still
-// wakes when the player comes near), the state is kept whole, with its
-// place in the three-frame cycle of frame times, and waiting is a move:
-// until the next monster that counts arrives on a tile or the next tile
-// changes by itself (a second at most while a monster counts; while only
-// clocks run nothing moves until a tile changes, and a shorter wait would
-// only put off the next move); other waits of the player are the turns and
-// steps that take their own time.
+// something runs by itself, or monsters count, the state is kept whole,
+// with its place in the three-frame cycle of frame times, and waiting is a
+// move: until the next monster that counts arrives on a tile or the next
+// tile changes by itself (a second at most while a monster counts; while
+// only clocks run nothing moves until a tile changes, and a shorter wait
+// would only put off the next move); other waits of the player are the
+// turns and steps that take their own time. A follower standing still that does not
+// follow the player where they stand (out of its distance or its room)
+// does not count: it takes no step until the player comes within its
+// reach, so the region keeps out of there, and stepping in is a move. No
+// rule reads a follower's facing before setting it afresh, so it is left
+// out of the state too.
 //
 // A monster whose walk is a loop whatever the player does (MonsterLoops)
 // counts only while the player stands on or beside its walk: elsewhere no
