@@ -602,14 +602,16 @@ struct Item {
 
 bool later(const Item& a, const Item& b) { return a.frame > b.frame; }
 
-// Runs choice from s: a walk to its tile, then its move.
+// Runs choice from s: a walk to its tile, a wait of lag frames (only
+// where nothing is timed), then its move.
 template <class Each>
-bool perform(const LevelState& s, const Sight& sight, const Choice& choice, bool draws, Each&& each) {
+bool perform(const LevelState& s, const Sight& sight, const Choice& choice, int lag, bool draws, Each&& each) {
     Play play{s, 0, ""};
     if (choice.walk) {
         standAt(play.state, sight.table, choice.stand, choice.facing);
         play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
     }
+    play.state.frame += uint32_t(lag);
     return performEvery(std::move(play), sight, *choice.move, draws, each);
 }
 
@@ -695,6 +697,8 @@ struct Explorer {
 
     enum MoveKind : uint8_t { Hurts = 1, Exits = 2, Hangs = 4 };
     uint8_t kind = 0;  // of the move being made
+    int lag = 0;       // frames it starts late
+    bool startsTimed = false;  // some end of the choice is timed or hurts, or it drew
 
     void run(LevelState first, uint32_t maxStates, bool toFirstExit) {
         const bool draws = first.random.isChooser() && monstersDraw(sight.table);
@@ -713,29 +717,50 @@ struct Explorer {
             const uint32_t near = sight.nearOf(s);
             timed[item.id] = isTimed(s, sight, near);
             choicesIn(s, sight, choices, region);
+            // Where nothing is timed the state leaves out its place in the
+            // three-frame cycle, and the player may start a move at any of
+            // the three by standing a frame or two first. That only makes
+            // a difference when the move starts something timed.
+            const bool quiet = !keptWhole(s, sight);
             for (const Choice& choice : choices) {
-                kind = 0;
-                const size_t firstEnd = ends.size();
-                tooManyDraws = !perform(s, sight, choice, draws,
-                                        [&](Play& play, const Move& move, Outcome outcome, bool drewHere) {
-                                            drew = drew || drewHere;
-                                            follow(item, near, choice, play, move, outcome, maxStates);
-                                        });
+                startsTimed = false;
+                for (lag = 0; lag < 3 && !tooManyDraws && !boundHit && !stopped; ++lag) {
+                    if (lag > 0 && !(quiet && startsTimed)) break;
+                    make(item, choice, near, draws, maxStates);
+                }
                 if (tooManyDraws || boundHit || stopped) break;
-                // A move that only ever hurts is no way anywhere.
-                if (ends.size() == firstEnd && !(kind & (Exits | Hangs))) continue;
-                std::sort(ends.begin() + long(firstEnd), ends.end());
-                ends.erase(std::unique(ends.begin() + long(firstEnd), ends.end()), ends.end());
-                moveFrom.push_back(item.id);
-                endsOf.push_back(uint32_t(ends.size()));
-                moveKind.push_back(kind);
             }
         }
     }
 
+    // The move of choice from item, started lag frames late.
+    void make(const Item& item, const Choice& choice, uint32_t near, bool draws, uint32_t maxStates) {
+        kind = 0;
+        const size_t firstEnd = ends.size();
+        tooManyDraws = !perform(item.state, sight, choice, lag, draws,
+                                [&](Play& play, const Move& move, Outcome outcome, bool drewHere) {
+                                    drew = drew || drewHere;
+                                    startsTimed = startsTimed || drewHere || outcome == Outcome::Hurt ||
+                                                  outcome == Outcome::Hang || keptWhole(play.state, sight);
+                                    follow(item, near, choice, play, move, outcome, maxStates);
+                                });
+        if (tooManyDraws || boundHit || stopped) return;
+        // A move that only ever hurts is no way anywhere.
+        if (ends.size() == firstEnd && !(kind & (Exits | Hangs))) return;
+        std::sort(ends.begin() + long(firstEnd), ends.end());
+        ends.erase(std::unique(ends.begin() + long(firstEnd), ends.end()), ends.end());
+        moveFrom.push_back(item.id);
+        endsOf.push_back(uint32_t(ends.size()));
+        moveKind.push_back(kind);
+    }
+    // The taps of choice's walk and turn, and the frames stood after them.
+    std::string leadText(const Choice& choice) const {
+        return walkText(region, choice) + (lag > 0 ? "wait " + std::to_string(lag) + " " : "");
+    }
+
     // The node of next, reached from item by choice.
     Node nodeOf(const Item& item, const Choice& choice, const Move& move, const Play& play, const LevelState& next) {
-        const std::string text = walkText(region, choice) + move.text + (play.extra.empty() ? "" : " " + play.extra);
+        const std::string text = leadText(choice) + move.text + (play.extra.empty() ? "" : " " + play.extra);
         return Node{item.id, moves.id(text), next.frame, changes.id(describeChange(item.state, next, table()))};
     }
     const LevelTable& table() const { return sight.table; }
@@ -753,7 +778,7 @@ struct Explorer {
             if (play.exitFrame < bestExit) {
                 bestExit = play.exitFrame;
                 bestFrom = item.id;
-                bestMove = walkText(region, choice) + move.text;
+                bestMove = leadText(choice) + move.text;
             }
             return;
         }

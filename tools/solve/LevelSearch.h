@@ -35,12 +35,17 @@
 // tile changes by itself (a second at most while a monster counts; while
 // only clocks run nothing moves until a tile changes, and a shorter wait
 // would only put off the next move); other waits of the player are the
-// turns and steps that take their own time. A follower standing still that does not
-// follow the player where they stand (out of its distance or its room)
-// does not count: it takes no step until the player comes within its
-// reach, so the region keeps out of there, and stepping in is a move. No
-// rule reads a follower's facing before setting it afresh, so it is left
-// out of the state too.
+// turns and steps that take their own time. Where nothing is timed the
+// state leaves out its place in that cycle, which no rule reads there; a
+// move from it that starts something timed (or hurts) is made at each of
+// the three places, as a player may stand a frame or two first ("wait 1",
+// "wait 2" before the move in a move list).
+//
+// A follower standing still that does not follow the player where they
+// stand (out of its distance or its room) does not count: it takes no step
+// until the player comes within its reach, so the region keeps out of
+// there, and stepping in is a move. No rule reads a follower's facing
+// before setting it afresh, so it is left out of the state too.
 //
 // A monster whose walk is a loop whatever the player does (MonsterLoops)
 // counts only while the player stands on or beside its walk: elsewhere no
