@@ -85,11 +85,32 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
     if (std::none_of(table.monsters.begin(), table.monsters.end(),
                      [](const MonsterSetup& m) { return steersAlone(m.mode); }))
         return;
-    // A block could be pushed into any monster's way.
-    for (const uint32_t gid : table.objects)
-        if (table.meaning(gid).draggable) return;
-    for (size_t i = 0; i < table.triggers.objectCount(); ++i)
-        if (table.meaning(table.triggers.object(uint32_t(i)).deployGid).draggable) return;
+    // Where a block could ever stand: floor it could be pushed over from
+    // where it lies or is laid, whatever gates and doors do.
+    std::vector<uint8_t> blockReach(cells, 0);
+    std::vector<size_t> todo;
+    for (size_t c = 0; c < cells; ++c)
+        if (table.meaning(table.objects[c]).draggable) todo.push_back(c);
+    for (size_t i = 0; i < table.triggers.objectCount(); ++i) {
+        const TriggerIndex::Object& o = table.triggers.object(uint32_t(i));
+        if (table.meaning(o.deployGid).draggable && table.inside(int(o.tile.x), int(o.tile.y)))
+            todo.push_back(table.cell(int(o.tile.x), int(o.tile.y)));
+    }
+    for (const size_t c : todo) blockReach[c] = 1;
+    while (!todo.empty()) {
+        const size_t c = todo.back();
+        todo.pop_back();
+        const int column = int(c) % table.columns, row = int(c) / table.columns;
+        const int dc[4] = {0, 0, -1, 1}, dr[4] = {-1, 1, 0, 0};
+        for (int d = 0; d < 4; ++d) {
+            if (!table.inside(column + dc[d], row + dr[d])) continue;
+            const size_t n = table.cell(column + dc[d], row + dr[d]);
+            const TileMeaning& floor = table.meaning(table.floor[n]);
+            if (blockReach[n] || floor.collidable || floor.narrow) continue;
+            blockReach[n] = 1;
+            todo.push_back(n);
+        }
+    }
 
     // Where each monster walks, watched round all of its loops.
     std::vector<std::vector<uint8_t>> walked(count, std::vector<uint8_t>(cells, 0));
@@ -115,7 +136,7 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
             changeable[table.cell(int(o.tile.x), int(o.tile.y))] = 1;
     }
     for (size_t c = 0; c < cells; ++c)
-        if (table.objects[c] != 0) changeable[c] = 1;
+        if (table.objects[c] != 0 || blockReach[c]) changeable[c] = 1;
     changeable = grown(changeable, table);
     std::vector<bool> alone(count, false);
     for (size_t i = 0; i < count; ++i) {

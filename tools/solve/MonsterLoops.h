@@ -9,10 +9,11 @@
 // Monsters whose walk is the same whatever the player does, and so a
 // function of the time alone: a loop, after a first stretch. A monster
 // walks one when it steers by arrows or turns at walls (no follower, no
-// random walk) and nothing it reads can change: there is no block in the
-// level (one could be pushed into its way), no door, switch target or
-// other object on or beside its walk, and no plate under it. The player
-// then matters to it only by touching it.
+// random walk) and nothing it reads can change: no block can reach its
+// walk or beside it (over floor that is neither rock nor a narrow passage,
+// from where a block lies or can be laid, whatever gates and doors do), no
+// door, switch target or other object is on or beside its walk, and no
+// plate under it. The player then matters to it only by touching it.
 //
 // The walks are found by running the level with the player standing
 // still. Monsters whose walks come within two tiles of each other form a
