@@ -76,27 +76,20 @@ std::vector<uint8_t> grown(const std::vector<uint8_t>& marked, const LevelTable&
     return out;
 }
 
-}  // namespace
-
-MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard) {
-    const size_t cells = size_t(table.columns) * size_t(table.rows);
-    const size_t count = table.monsters.size();
-    groupOf_.assign(count, -1);
-    if (std::none_of(table.monsters.begin(), table.monsters.end(),
-                     [](const MonsterSetup& m) { return steersAlone(m.mode); }))
-        return;
-    // Where a block could ever stand: floor it could be pushed over from
-    // where it lies or is laid, whatever gates and doors do.
-    std::vector<uint8_t> blockReach(cells, 0);
+// Where a block could ever stand: floor it could be pushed over (neither
+// rock nor a narrow passage) from where it lies or is laid, whatever gates
+// and doors do.
+std::vector<uint8_t> reachOfBlocks(const LevelTable& table) {
+    std::vector<uint8_t> reach(size_t(table.columns) * size_t(table.rows), 0);
     std::vector<size_t> todo;
-    for (size_t c = 0; c < cells; ++c)
+    for (size_t c = 0; c < reach.size(); ++c)
         if (table.meaning(table.objects[c]).draggable) todo.push_back(c);
     for (size_t i = 0; i < table.triggers.objectCount(); ++i) {
         const TriggerIndex::Object& o = table.triggers.object(uint32_t(i));
         if (table.meaning(o.deployGid).draggable && table.inside(int(o.tile.x), int(o.tile.y)))
             todo.push_back(table.cell(int(o.tile.x), int(o.tile.y)));
     }
-    for (const size_t c : todo) blockReach[c] = 1;
+    for (const size_t c : todo) reach[c] = 1;
     while (!todo.empty()) {
         const size_t c = todo.back();
         todo.pop_back();
@@ -106,11 +99,24 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
             if (!table.inside(column + dc[d], row + dr[d])) continue;
             const size_t n = table.cell(column + dc[d], row + dr[d]);
             const TileMeaning& floor = table.meaning(table.floor[n]);
-            if (blockReach[n] || floor.collidable || floor.narrow) continue;
-            blockReach[n] = 1;
+            if (reach[n] || floor.collidable || floor.narrow) continue;
+            reach[n] = 1;
             todo.push_back(n);
         }
     }
+    return reach;
+}
+
+}  // namespace
+
+MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard) {
+    const size_t cells = size_t(table.columns) * size_t(table.rows);
+    const size_t count = table.monsters.size();
+    groupOf_.assign(count, -1);
+    if (std::none_of(table.monsters.begin(), table.monsters.end(),
+                     [](const MonsterSetup& m) { return steersAlone(m.mode); }))
+        return;
+    const std::vector<uint8_t> blockReach = reachOfBlocks(table);
 
     // Where each monster walks, watched round all of its loops.
     std::vector<std::vector<uint8_t>> walked(count, std::vector<uint8_t>(cells, 0));
