@@ -157,21 +157,31 @@ namespace {
 #ifdef MURK_SOLVE_SMALL_ONLY
 const int kProvenLevels[] = {1, 4, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4, 5, 6, 7, 8, 9};
+const int kProvenLevels[] = {1, 3, 4, 5, 6, 7, 8, 9, 12};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
-TEST_P(ProvenLevel, HasNoDeadStateAndItsExitIsReachableWithinTheBound) {
+TEST_P(ProvenLevel, HasNoDeadStateAndItsShortestSolutionReplaysToTheExit) {
     const std::string n = std::to_string(GetParam());
-    const murk::test::GameRun run = solve(gameFolder + "/" + n + ".tmx", "--max-states 2000000");
+    const std::string map = gameFolder + "/" + n + ".tmx";
+    vm::test::ScratchFolder scratch;
+    const murk::test::GameRun run = solve(map, "--max-states 2000000 --moves '" + scratch.path() + "best.moves'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.rfind("level " + n + " states ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find(" exit yes shortest "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" dead 0\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("bound"), std::string::npos) << run.output;
+    if (run.exitCode != 0) return;
+    const std::string trace = replayMoves(map, scratch.path() + "best.moves", scratch);
+    EXPECT_EQ(trace.find("hurt"), std::string::npos) << trace;
+    const size_t frames = run.output.find(" frames");
+    const size_t at = run.output.rfind(' ', frames - 1);
+    const std::string exit = run.output.substr(at + 1, frames - at - 1) + " levelend " + n + "\n";
+    EXPECT_NE(("\n" + trace).find("\n" + exit), std::string::npos)
+        << "the exit at the frame the solver names\n" << run.output << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, ProvenLevel, ::testing::ValuesIn(kProvenLevels),

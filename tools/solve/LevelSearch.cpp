@@ -71,7 +71,8 @@ Move use() {
 // of the state: it cannot touch the player before they come near, and it
 // comes out every way it can when they do.
 struct Sight {
-    Sight(const LevelTable& t, const MonsterLoops* l) : table(t), loops(l), gatesLaid(t.objects.size(), 0) {
+    Sight(const LevelTable& t, const MonsterLoops* l, bool f = false)
+        : table(t), loops(l), byFrame(f && l), gatesLaid(t.objects.size(), 0) {
         for (size_t i = 0; i < t.triggers.objectCount(); ++i) {
             const TriggerIndex::Object& o = t.triggers.object(uint32_t(i));
             if (o.targeted && o.wiring.deploys && !o.wiring.lower && t.inside(int(o.tile.x), int(o.tile.y)))
@@ -80,6 +81,9 @@ struct Sight {
     }
     const LevelTable& table;
     const MonsterLoops* loops;  // null: every monster counts everywhere
+    // The loops are where the seed's own level has them at the frame,
+    // not every way they can be (Explorer).
+    bool byFrame;
     std::vector<uint8_t> gatesLaid;  // per cell: a switch can put something on Objects there
 
     uint32_t nearOf(const LevelState& s) const { return loops ? loops->nearPlayer(s, table) : 0; }
@@ -89,6 +93,15 @@ struct Sight {
         return g < 0 || (near >> g & 1u) != 0;
     }
     bool nearAny(size_t cell) const { return loops && loops->nearAny(cell); }
+    // The frames round the longest loop that a player in s (or stepping
+    // where s has them going, hurt on the way) has come near, past near.
+    int loopFramesNear(const LevelState& s, uint32_t near) const {
+        const uint32_t bits = (nearOf(s) | loops->nearTile(s.targetTile, table)) & ~near;
+        size_t frames = 0;
+        for (size_t g = 0; g < loops->groups().size(); ++g)
+            if (bits >> g & 1u) frames = std::max(frames, loops->groups()[g].loopFrames());
+        return int(frames);
+    }
     bool someMonsterCounts(const LevelState& s, uint32_t near) const {
         const vm::Point here = rules::playerTile(s, table);
         for (size_t i = 0; i < s.monsters.size(); ++i)
@@ -274,10 +287,12 @@ uint64_t finish(uint64_t x) {
 // behind (where it went, what it dragged), which the next step sets afresh
 // before anything reads it. The dragged block's destination is kept when
 // monsters are about: it stops them while A is held before the drag starts.
-// Looping monsters that do not count are set to the start of their walk.
+// Looping monsters that do not count are set to the start of their walk;
+// followed by the frame, they are kept while any loop counts, as a wait
+// there for one group moves the others too.
 uint64_t fingerprint(LevelState& s, const Sight& sight) {
     const LevelTable& table = sight.table;
-    if (sight.loops) {
+    if (sight.loops && !(sight.byFrame && sight.nearOf(s) != 0)) {
         const uint32_t near = sight.nearOf(s);
         const std::vector<MonsterLoops::Group>& groups = sight.loops->groups();
         for (size_t g = 0; g < groups.size(); ++g)
@@ -304,10 +319,13 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
         if (!sight.facingCounts(s)) s.facing = sight.plainFacing(s);
         return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
     }
-    // Untimed: one state for the whole region the player walks in.
+    // Untimed: one state for the whole region the player walks in. Where
+    // the time counts (loops followed by the frame) a state first reached
+    // on a tile may be reached later on one nearer, so one state per tile.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
-    standAt(s, table, tileOfCell(table, regionOf(s, sight).least), Direction::Down);
+    const vm::Point here = rules::playerTile(s, table);
+    standAt(s, table, sight.byFrame ? here : tileOfCell(table, regionOf(s, sight).least), Direction::Down);
     const uint64_t h = finish(s.hash());
     s.position = position;
     s.shownRoom = room;
@@ -603,7 +621,8 @@ struct Item {
 bool later(const Item& a, const Item& b) { return a.frame > b.frame; }
 
 // Runs choice from s: a walk to its tile, a wait of lag frames (only
-// where nothing is timed), then its move.
+// where nothing is timed), then its move. Followed by the frame, the
+// looping monsters are where their walk has them when the move starts.
 template <class Each>
 bool perform(const LevelState& s, const Sight& sight, const Choice& choice, int lag, bool draws, Each&& each) {
     Play play{s, 0, ""};
@@ -612,6 +631,9 @@ bool perform(const LevelState& s, const Sight& sight, const Choice& choice, int 
         play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
     }
     play.state.frame += uint32_t(lag);
+    if (sight.byFrame)
+        for (const MonsterLoops::Group& g : sight.loops->groups())
+            MonsterLoops::setMoment(play.state, g, sight.loops->momentAt(g, play.state.frame));
     return performEvery(std::move(play), sight, *choice.move, draws, each);
 }
 
@@ -675,8 +697,16 @@ std::string walkText(const Region& g, const Choice& choice) {
 // more than one way, a looping monster that comes to count and may be
 // anywhere on its walk); the player cannot choose among them, so the move
 // is kept whole, as a step to all its ends together.
+//
+// With byFrame the looping monsters are not chosen but followed: they are
+// where the seed's own level has them at the frame (a function of it
+// alone), so the moves found replay in the game. Far from them they are
+// still left out of the state, which is first reached at its earliest
+// frame; a player standing there may wait for any later one, so a move
+// from where nothing is timed that brings them near is also made after
+// every wait round their loop ("wait N" before it).
 struct Explorer {
-    Explorer(const LevelTable& t, const MonsterLoops* loops) : sight{t, loops} {}
+    Explorer(const LevelTable& t, const MonsterLoops* loops, bool byFrame = false) : sight{t, loops, byFrame} {}
     Sight sight;
     Interned moves, changes;
     std::vector<Node> nodes;
@@ -699,6 +729,7 @@ struct Explorer {
     uint8_t kind = 0;  // of the move being made
     int lag = 0;       // frames it starts late
     bool startsTimed = false;  // some end of the choice is timed or hurts, or it drew
+    int loopLags = 0;          // byFrame: the frames round the loops some end of the choice comes near
 
     void run(LevelState first, uint32_t maxStates, bool toFirstExit) {
         const bool draws = first.random.isChooser() && monstersDraw(sight.table);
@@ -724,7 +755,8 @@ struct Explorer {
             const bool quiet = !keptWhole(s, sight);
             for (const Choice& choice : choices) {
                 startsTimed = false;
-                for (lag = 0; lag < 3 && !tooManyDraws && !boundHit && !stopped; ++lag) {
+                loopLags = 0;
+                for (lag = 0; lag < std::max(3, loopLags) && !tooManyDraws && !boundHit && !stopped; ++lag) {
                     if (lag > 0 && !(quiet && startsTimed)) break;
                     make(item, choice, near, draws, maxStates);
                 }
@@ -742,6 +774,8 @@ struct Explorer {
                                     drew = drew || drewHere;
                                     startsTimed = startsTimed || drewHere || outcome == Outcome::Hurt ||
                                                   outcome == Outcome::Hang || keptWhole(play.state, sight);
+                                    if (sight.byFrame && lag == 0)
+                                        loopLags = std::max(loopLags, sight.loopFramesNear(play.state, near));
                                     follow(item, near, choice, play, move, outcome, maxStates);
                                 });
         if (tooManyDraws || boundHit || stopped) return;
@@ -785,7 +819,7 @@ struct Explorer {
         // Looping monsters the player has come near may be anywhere on
         // their walk.
         const uint32_t comeNear = sight.nearOf(play.state) & ~near;
-        if (comeNear == 0) {
+        if (comeNear == 0 || sight.byFrame) {
             reach(item, choice, play, move, play.state, maxStates);
             return;
         }
@@ -970,8 +1004,10 @@ void replayableWaysIn(const Explorer& ex, unsigned seed, const std::vector<bool>
 
 LevelSearch::Result LevelSearch::shortest(uint32_t maxStates) {
     Result result;
-    Explorer ex(table_, nullptr);
-    ex.run(afterCard(table_, seed_), maxStates, true);
+    const LevelState first = afterCard(table_, seed_);
+    const MonsterLoops loops(table_, first);
+    Explorer ex(table_, loops.groups().empty() ? nullptr : &loops, true);
+    ex.run(first, maxStates, true);
     result.states = uint32_t(ex.nodes.size());
     result.edges = ex.edgeCount;
     result.exitReachable = ex.bestExit != UINT32_MAX;
@@ -1001,7 +1037,7 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
         // a looping monster was when the player came near it; the whole
         // states with the seed's own draws give one the game replays.
         const bool whole = !ex.drew && !ex.sight.loops;
-        Explorer seeded(table_, nullptr);
+        Explorer seeded(table_, ex.sight.loops, true);
         if (!whole) seeded.run(afterCard(table_, seed_), maxStates, true);
         takeSolution(whole ? ex : seeded, result);
     }

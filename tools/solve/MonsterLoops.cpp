@@ -113,6 +113,7 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
     const size_t cells = size_t(table.columns) * size_t(table.rows);
     const size_t count = table.monsters.size();
     groupOf_.assign(count, -1);
+    firstFrame_ = afterCard.frame;
     if (std::none_of(table.monsters.begin(), table.monsters.end(),
                      [](const MonsterSetup& m) { return steersAlone(m.mode); }))
         return;
@@ -200,6 +201,7 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
             for (auto it = range.first; it != range.second; ++it)
                 if (sameMoment(g.moments[it->second], now)) {
                     closed = true;
+                    g.loopStart = it->second;
                     return false;
                 }
             seen.emplace(h, g.moments.size());
@@ -226,7 +228,10 @@ MonsterLoops::MonsterLoops(const LevelTable& table, const LevelState& afterCard)
 }
 
 uint32_t MonsterLoops::nearPlayer(const LevelState& s, const LevelTable& table) const {
-    const vm::Point here = rules::playerTile(s, table);
+    return nearTile(rules::playerTile(s, table), table);
+}
+
+uint32_t MonsterLoops::nearTile(const vm::Point& here, const LevelTable& table) const {
     if (!table.inside(int(here.x), int(here.y))) return 0;
     const size_t cell = table.cell(int(here.x), int(here.y));
     uint32_t bits = 0;
@@ -241,4 +246,10 @@ void MonsterLoops::setMoment(LevelState& s, const Group& group, const Moment& mo
         s.monsters[m] = moment.monsters[k];
         s.countdowns.replaceClips(Actor::Monster, int32_t(m), moment.clips[k]);
     }
+}
+
+const MonsterLoops::Moment& MonsterLoops::momentAt(const Group& group, uint32_t frame) const {
+    size_t at = frame > firstFrame_ ? frame - firstFrame_ : 0;
+    if (at >= group.moments.size()) at = group.loopStart + (at - group.loopStart) % group.loopFrames();
+    return group.moments[at];
 }

@@ -34,6 +34,10 @@ public:
         std::vector<size_t> members;  // monster indices
         std::vector<uint8_t> near;    // per cell: on or beside a tile the group walks
         std::vector<Moment> moments;  // first stretch, then one whole loop
+        size_t loopStart = 0;         // the first moment of the loop
+        // Frames round the loop: a multiple of three, as moments keep
+        // their place in the cycle of frame times.
+        size_t loopFrames() const { return moments.size() - loopStart; }
     };
 
     // With the player as the level starts, standing still: when a monster
@@ -46,10 +50,14 @@ public:
     // The groups that a player standing where s has them could touch
     // within one step, a bit each.
     uint32_t nearPlayer(const LevelState& s, const LevelTable& table) const;
+    // The groups a player on tile could touch within one step.
+    uint32_t nearTile(const vm::Point& tile, const LevelTable& table) const;
     // Whether a player standing on cell is near some group.
     bool nearAny(size_t cell) const { return cell < nearAny_.size() && nearAny_[cell]; }
     // Sets the group's members in s to a moment of their walk.
     static void setMoment(LevelState& s, const Group& group, const Moment& moment);
+    // Where the group is at a frame, counted as LevelState::frame.
+    const Moment& momentAt(const Group& group, uint32_t frame) const;
 
     // Frames watched for a loop to close: a group whose loop is longer
     // is not taken as looping.
@@ -60,4 +68,5 @@ private:
     std::vector<Group> groups_;
     std::vector<int> groupOf_;  // per monster, -1 outside every group
     std::vector<uint8_t> nearAny_;
+    uint32_t firstFrame_ = 0;  // the frame of the first moments
 };
