@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -456,6 +457,8 @@ bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, 
         sight.someMonsterCounts(start.state, near) ? LevelSearch::kLongestWait : LevelSearch::kLongestQuietWait;
     std::vector<Branch> now, next;
     now.push_back(Branch{std::move(start)});
+    std::optional<Branch> before;  // made only where monsters draw: a state is costly to make
+    std::vector<std::vector<uint8_t>> scripts;
     std::vector<uint64_t> met;
     auto end = [&](Branch& b, Outcome o) {
         Move made = move;
@@ -468,7 +471,6 @@ bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, 
     };
     for (int at = 0; !now.empty(); ++at) {
         next.clear();
-        met.clear();
         for (Branch& b : now) {
             const bool overtime = move.wait ? b.waited >= 0 : at >= move.frames;
             if (overtime && rules::isDeciding(b.play.state)) {
@@ -479,12 +481,18 @@ bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, 
                 each(b.play, move, Outcome::Hang, b.drew);
                 continue;
             }
-            std::vector<std::vector<uint8_t>> scripts(1);
-            while (!scripts.empty()) {
+            // The first way of the frame uses the branch itself; the
+            // others, found as it draws, start from a copy kept before it.
+            if (draws && before)
+                *before = b;
+            else if (draws)
+                before.emplace(b);
+            scripts.clear();
+            scripts.emplace_back();
+            for (bool first = true; !scripts.empty(); first = false) {
                 const std::vector<uint8_t> script = std::move(scripts.back());
                 scripts.pop_back();
-                // The last way of the frame may use the branch itself.
-                Branch c = scripts.empty() && !draws ? std::move(b) : b;
+                Branch c = first ? std::move(b) : *before;
                 if (draws) c.play.state.random.choose(script.data(), int(script.size()));
                 const Outcome o = frameOf(c.play, sight, near, move, at, events);
                 if (draws) {
@@ -512,13 +520,22 @@ bool performEvery(Play start, const Sight& sight, const Move& move, bool draws, 
                     ++c.extra;
                 else if (move.wait && (o == Outcome::WaitOver || at + 1 == longest))
                     c.waited = at + 1;
-                if (draws) {
-                    const uint64_t key = c.play.state.hash() ^ uint64_t(c.waited + 1) << 32 ^ uint64_t(c.extra);
-                    if (std::find(met.begin(), met.end(), key) != met.end()) continue;
-                    met.push_back(key);
-                }
                 next.push_back(std::move(c));
             }
+        }
+        // Ways that met again go on as one. Most frames draw nothing and
+        // leave one way: hashing a whole state is the costly part.
+        if (next.size() > 1) {
+            met.clear();
+            size_t kept = 0;
+            for (Branch& c : next) {
+                const uint64_t key = c.play.state.hash() ^ uint64_t(c.waited + 1) << 32 ^ uint64_t(c.extra);
+                if (std::find(met.begin(), met.end(), key) != met.end()) continue;
+                met.push_back(key);
+                if (&next[kept] != &c) next[kept] = std::move(c);
+                ++kept;
+            }
+            next.resize(kept);
         }
         std::swap(now, next);
     }
@@ -618,7 +635,15 @@ struct Item {
     LevelState state;
 };
 
-bool later(const Item& a, const Item& b) { return a.frame > b.frame; }
+// A state waiting in the queue: its frame and node, and where it is parked
+// (states are large; the queue moves only these).
+struct Queued {
+    uint32_t frame;
+    uint32_t id;
+    uint32_t slot;
+};
+
+bool later(const Queued& a, const Queued& b) { return a.frame > b.frame; }
 
 // Runs choice from s: a walk to its tile, a wait of lag frames (only
 // where nothing is timed), then its move. Followed by the frame, the
@@ -719,7 +744,9 @@ struct Explorer {
     uint32_t bestExit = UINT32_MAX, bestFrom = 0;
     std::string bestMove;
     Region region;  // where the player walks in the state being expanded
-    std::vector<Item> heap;
+    std::vector<Queued> heap;
+    std::vector<LevelState> parked;
+    std::vector<uint32_t> freeSlots;
     bool boundHit = false, tooManyDraws = false, drew = false, stopped = false;
     uint64_t edgeCount = 0;
     // Told of every new state; true ends the search.
@@ -736,13 +763,15 @@ struct Explorer {
         seen.emplace(fingerprint(first, sight), 0);
         nodes.push_back(Node{0, moves.id(""), first.frame, changes.id("the start")});
         timed.push_back(false);
-        heap.push_back(Item{first.frame, 0, std::move(first)});
+        push(Item{first.frame, 0, std::move(first)});
         std::vector<Choice> choices;
         while (!heap.empty() && !boundHit && !tooManyDraws && !stopped) {
             std::pop_heap(heap.begin(), heap.end(), later);
-            Item item = std::move(heap.back());
+            const Queued queued = heap.back();
             heap.pop_back();
-            if (item.frame > nodes[item.id].frame) continue;
+            freeSlots.push_back(queued.slot);
+            if (queued.frame > nodes[queued.id].frame) continue;
+            const Item item{queued.frame, queued.id, std::move(parked[queued.slot])};
             if (toFirstExit && item.frame >= bestExit) break;
             const LevelState& s = item.state;
             const uint32_t near = sight.nearOf(s);
@@ -868,7 +897,16 @@ struct Explorer {
     }
 
     void push(Item item) {
-        heap.push_back(std::move(item));
+        uint32_t slot;
+        if (freeSlots.empty()) {
+            slot = uint32_t(parked.size());
+            parked.push_back(std::move(item.state));
+        } else {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+            parked[slot] = std::move(item.state);
+        }
+        heap.push_back(Queued{item.frame, item.id, slot});
         std::push_heap(heap.begin(), heap.end(), later);
     }
 
