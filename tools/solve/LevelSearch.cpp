@@ -1072,8 +1072,9 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
     result.exitReachable = ex.bestExit != UINT32_MAX;
     if (result.exitReachable) {
         // The shortest way may rely on how the draws came out, or on where
-        // a looping monster was when the player came near it; the whole
-        // states with the seed's own draws give one the game replays.
+        // a looping monster was when the player came near it; a search
+        // with the seed's own draws, the loops followed by the frame,
+        // gives one the game replays.
         const bool whole = !ex.drew && !ex.sight.loops;
         Explorer seeded(table_, ex.sight.loops, true);
         if (!whole) seeded.run(afterCard(table_, seed_), maxStates, true);
