@@ -73,7 +73,7 @@ Move use() {
 // comes out every way it can when they do.
 struct Sight {
     Sight(const LevelTable& t, const MonsterLoops* l, bool f = false)
-        : table(t), loops(l), byFrame(f && l), gatesLaid(t.objects.size(), 0) {
+        : table(t), loops(l), timeCounts(f), gatesLaid(t.objects.size(), 0) {
         for (size_t i = 0; i < t.triggers.objectCount(); ++i) {
             const TriggerIndex::Object& o = t.triggers.object(uint32_t(i));
             if (o.targeted && o.wiring.deploys && !o.wiring.lower && t.inside(int(o.tile.x), int(o.tile.y)))
@@ -82,9 +82,10 @@ struct Sight {
     }
     const LevelTable& table;
     const MonsterLoops* loops;  // null: every monster counts everywhere
-    // The loops are where the seed's own level has them at the frame,
-    // not every way they can be (Explorer).
-    bool byFrame;
+    // A search for the earliest exit with the seed's own level: quiet
+    // states are kept per tile, and the loops are where the seed's level
+    // has them at the frame, not every way they can be (Explorer).
+    bool timeCounts;
     std::vector<uint8_t> gatesLaid;  // per cell: a switch can put something on Objects there
 
     uint32_t nearOf(const LevelState& s) const { return loops ? loops->nearPlayer(s, table) : 0; }
@@ -289,11 +290,11 @@ uint64_t finish(uint64_t x) {
 // before anything reads it. The dragged block's destination is kept when
 // monsters are about: it stops them while A is held before the drag starts.
 // Looping monsters that do not count are set to the start of their walk;
-// followed by the frame, they are kept while any loop counts, as a wait
+// where the time counts, they are kept while any loop counts, as a wait
 // there for one group moves the others too.
 uint64_t fingerprint(LevelState& s, const Sight& sight) {
     const LevelTable& table = sight.table;
-    if (sight.loops && !(sight.byFrame && sight.nearOf(s) != 0)) {
+    if (sight.loops && !(sight.timeCounts && sight.nearOf(s) != 0)) {
         const uint32_t near = sight.nearOf(s);
         const std::vector<MonsterLoops::Group>& groups = sight.loops->groups();
         for (size_t g = 0; g < groups.size(); ++g)
@@ -321,12 +322,12 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
         return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
     }
     // Untimed: one state for the whole region the player walks in. Where
-    // the time counts (loops followed by the frame) a state first reached
-    // on a tile may be reached later on one nearer, so one state per tile.
+    // the time counts, a state first reached on a tile may be reached
+    // later on one nearer the exit, so there it is one state per tile.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
     const vm::Point here = rules::playerTile(s, table);
-    standAt(s, table, sight.byFrame ? here : tileOfCell(table, regionOf(s, sight).least), Direction::Down);
+    standAt(s, table, sight.timeCounts ? here : tileOfCell(table, regionOf(s, sight).least), Direction::Down);
     const uint64_t h = finish(s.hash());
     s.position = position;
     s.shownRoom = room;
@@ -656,7 +657,7 @@ bool perform(const LevelState& s, const Sight& sight, const Choice& choice, int 
         play.state.frame += uint32_t(choice.steps * MoveTimings::walk());
     }
     play.state.frame += uint32_t(lag);
-    if (sight.byFrame)
+    if (sight.timeCounts && sight.loops)
         for (const MonsterLoops::Group& g : sight.loops->groups())
             MonsterLoops::setMoment(play.state, g, sight.loops->momentAt(g, play.state.frame));
     return performEvery(std::move(play), sight, *choice.move, draws, each);
@@ -723,15 +724,16 @@ std::string walkText(const Region& g, const Choice& choice) {
 // anywhere on its walk); the player cannot choose among them, so the move
 // is kept whole, as a step to all its ends together.
 //
-// With byFrame the looping monsters are not chosen but followed: they are
-// where the seed's own level has them at the frame (a function of it
-// alone), so the moves found replay in the game. Far from them they are
-// still left out of the state, which is first reached at its earliest
-// frame; a player standing there may wait for any later one, so a move
-// from where nothing is timed that brings them near is also made after
-// every wait round their loop ("wait N" before it).
+// Where the time counts (the search for the earliest exit with the seed's
+// own draws) a quiet state is one per tile, first reached at its earliest
+// frame; a player standing there may wait for any later one. The looping
+// monsters are not chosen but followed: they are where the seed's level
+// has them at the frame (a function of it alone), so the moves found
+// replay in the game. Far from them they are still left out of the state,
+// and a move from where nothing is timed that brings them near is also
+// made after every wait round their loop ("wait N" before it).
 struct Explorer {
-    Explorer(const LevelTable& t, const MonsterLoops* loops, bool byFrame = false) : sight{t, loops, byFrame} {}
+    Explorer(const LevelTable& t, const MonsterLoops* loops, bool timeCounts = false) : sight{t, loops, timeCounts} {}
     Sight sight;
     Interned moves, changes;
     std::vector<Node> nodes;
@@ -747,7 +749,7 @@ struct Explorer {
     std::vector<Queued> heap;
     std::vector<LevelState> parked;
     std::vector<uint32_t> freeSlots;
-    bool boundHit = false, tooManyDraws = false, drew = false, stopped = false;
+    bool boundHit = false, tooManyDraws = false, stopped = false;
     uint64_t edgeCount = 0;
     // Told of every new state; true ends the search.
     std::function<bool(uint32_t id, const LevelState& state)> told;
@@ -756,7 +758,7 @@ struct Explorer {
     uint8_t kind = 0;  // of the move being made
     int lag = 0;       // frames it starts late
     bool startsTimed = false;  // some end of the choice is timed or hurts, or it drew
-    int loopLags = 0;          // byFrame: the frames round the loops some end of the choice comes near
+    int loopLags = 0;          // the frames round the loops some end of the choice comes near
 
     void run(LevelState first, uint32_t maxStates, bool toFirstExit) {
         const bool draws = first.random.isChooser() && monstersDraw(sight.table);
@@ -800,10 +802,9 @@ struct Explorer {
         const size_t firstEnd = ends.size();
         tooManyDraws = !perform(item.state, sight, choice, lag, draws,
                                 [&](Play& play, const Move& move, Outcome outcome, bool drewHere) {
-                                    drew = drew || drewHere;
                                     startsTimed = startsTimed || drewHere || outcome == Outcome::Hurt ||
                                                   outcome == Outcome::Hang || keptWhole(play.state, sight);
-                                    if (sight.byFrame && lag == 0)
+                                    if (sight.timeCounts && sight.loops && lag == 0)
                                         loopLags = std::max(loopLags, sight.loopFramesNear(play.state, near));
                                     follow(item, near, choice, play, move, outcome, maxStates);
                                 });
@@ -848,7 +849,7 @@ struct Explorer {
         // Looping monsters the player has come near may be anywhere on
         // their walk.
         const uint32_t comeNear = sight.nearOf(play.state) & ~near;
-        if (comeNear == 0 || sight.byFrame) {
+        if (comeNear == 0 || sight.timeCounts) {
             reach(item, choice, play, move, play.state, maxStates);
             return;
         }
@@ -1071,14 +1072,13 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
 
     result.exitReachable = ex.bestExit != UINT32_MAX;
     if (result.exitReachable) {
-        // The shortest way may rely on how the draws came out, or on where
-        // a looping monster was when the player came near it; a search
-        // with the seed's own draws, the loops followed by the frame,
-        // gives one the game replays.
-        const bool whole = !ex.drew && !ex.sight.loops;
+        // The shortest way in frames needs states kept per tile; and the
+        // search above let draws come out every way and met looping
+        // monsters wherever they suited. One with the seed's own draws,
+        // the loops followed by the frame, gives one the game replays.
         Explorer seeded(table_, ex.sight.loops, true);
-        if (!whole) seeded.run(afterCard(table_, seed_), maxStates, true);
-        takeSolution(whole ? ex : seeded, result);
+        seeded.run(afterCard(table_, seed_), maxStates, true);
+        takeSolution(seeded, result);
     }
 
     // A search cut short knows nothing of the states it has not expanded.
