@@ -5,7 +5,12 @@
 // counts, since the machine is shared.
 //
 //   build/bench/bench_solver [rounds [level ...]]
+//
+// Each level runs in a process of its own: the peak memory of a process
+// only grows, so a level run after a larger one would show none.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +57,18 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
     if (levels.empty()) levels = {1, 3, 4};
     for (int level : levels) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("bench_solver: fork");
+            return 1;
+        }
+        if (child > 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+            continue;
+        }
         const std::string map = std::string(MURK_GAME_DIR) + "/" + std::to_string(level) + ".tmx";
         LevelTable table;
         std::string problem;
@@ -77,6 +94,8 @@ int main(int argc, char** argv) {
                     "%.0f frames/s: %.0f frames of rules per state\n",
                     level, states, best, perSecond, states ? double(bytes) / states : 0.0, frameRate,
                     frameRate / perSecond);
+        std::fflush(stdout);
+        _exit(0);
     }
     return 0;
 }
