@@ -323,11 +323,14 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
     }
     // Untimed: one state for the whole region the player walks in. Where
     // the time counts, a state first reached on a tile may be reached
-    // later on one nearer the exit, so there it is one state per tile.
+    // later on one nearer the exit, or facing what is to be used next, so
+    // there it is one state per tile and facing.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
-    const vm::Point here = rules::playerTile(s, table);
-    standAt(s, table, sight.timeCounts ? here : tileOfCell(table, regionOf(s, sight).least), Direction::Down);
+    if (sight.timeCounts)
+        standAt(s, table, rules::playerTile(s, table), sight.facingCounts(s) ? facing : sight.plainFacing(s));
+    else
+        standAt(s, table, tileOfCell(table, regionOf(s, sight).least), Direction::Down);
     const uint64_t h = finish(s.hash());
     s.position = position;
     s.shownRoom = room;
@@ -684,8 +687,22 @@ void choicesIn(const LevelState& s, const Sight& sight, std::vector<Choice>& cho
         if (changesAlone(s, sight)) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.wait});
         return;
     }
-    // Walk anywhere in the region, then act on what borders it.
     g = regionOf(s, sight);  // a copy: fingerprints later reuse the buffer
+    if (sight.timeCounts) {
+        // Each tile is a state of its own: a step to every open tile
+        // beside it, and the actions on what borders it, any way faced.
+        const vm::Point at = rules::playerTile(s, table);
+        for (int d = 0; d < 4; ++d) {
+            const vm::Point n = offsetTile(at, 1, Direction(d));
+            if (!table.inside(int(n.x), int(n.y))) continue;
+            const size_t i = table.cell(int(n.x), int(n.y));
+            if (!table.meaning(table.floor[i]).collidable && s.objects[i] == 0)
+                choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.taps[d]});
+        }
+        addActionsAt(s, table, at, s.facing, g.tiles[0], 0, true, choices);
+        return;
+    }
+    // Walk anywhere in the region, then act on what borders it.
     for (const int32_t cell : g.tiles) {
         int steps = 0;
         Direction facing = s.facing;
