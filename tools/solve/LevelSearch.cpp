@@ -83,8 +83,9 @@ struct Sight {
     const LevelTable& table;
     const MonsterLoops* loops;  // null: every monster counts everywhere
     // A search for the earliest exit with the seed's own level: quiet
-    // states are kept per tile, and the loops are where the seed's level
-    // has them at the frame, not every way they can be (Explorer).
+    // states are kept per tile and facing, and the loops are where the
+    // seed's level has them at the frame, not every way they can be
+    // (Explorer).
     bool timeCounts;
     std::vector<uint8_t> gatesLaid;  // per cell: a switch can put something on Objects there
 
@@ -742,8 +743,9 @@ std::string walkText(const Region& g, const Choice& choice) {
 // is kept whole, as a step to all its ends together.
 //
 // Where the time counts (the search for the earliest exit with the seed's
-// own draws) a quiet state is one per tile, first reached at its earliest
-// frame; a player standing there may wait for any later one. The looping
+// own draws) a quiet state is one per tile and facing, its moves single
+// steps, first reached at its earliest frame; a player standing there may
+// wait for any later one. The looping
 // monsters are not chosen but followed: they are where the seed's level
 // has them at the frame (a function of it alone), so the moves found
 // replay in the game. Far from them they are still left out of the state,
@@ -1089,10 +1091,11 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
 
     result.exitReachable = ex.bestExit != UINT32_MAX;
     if (result.exitReachable) {
-        // The shortest way in frames needs states kept per tile; and the
-        // search above let draws come out every way and met looping
-        // monsters wherever they suited. One with the seed's own draws,
-        // the loops followed by the frame, gives one the game replays.
+        // The shortest way in frames needs states kept per tile and
+        // facing; and the search above let draws come out every way and
+        // met looping monsters wherever they suited. One with the seed's
+        // own draws, the loops followed by the frame, gives one the game
+        // replays.
         Explorer seeded(table_, ex.sight.loops, true);
         seeded.run(afterCard(table_, seed_), maxStates, true);
         takeSolution(seeded, result);

@@ -89,10 +89,12 @@ public:
 
     LevelSearch(const LevelTable& table, unsigned seed) : table_(table), seed_(seed) {}
     // Searches up to maxStates states; past that the result says boundHit.
+    // The solution is then shortest()'s, within the same bound.
     Result run(uint32_t maxStates);
     // Searches only as far as the shortest solution with the seed's own
-    // draws: the states nearer in frames than its end. Proves nothing about
-    // dead states; for levels whose whole search is too large.
+    // draws: the states nearer in frames than its end, one per tile and
+    // facing where nothing is timed. Proves nothing about dead states; for
+    // levels whose whole search is too large.
     Result shortest(uint32_t maxStates);
 
     // Frames of the wait move at most while a monster counts: it ends
