@@ -11,7 +11,9 @@
 // solution as a solution file (content/levels/README.md), --dead-moves one
 // file dead-K.moves per group. Exit status 0 when the exit is reachable, no
 // state is dead and the search was not cut off by --max-states (default
-// 4000000); 1 otherwise; 2 when the map or the arguments are wrong.
+// 16000000: enough for the game's level 10, in about 25 minutes and 6 GB;
+// level 11 reaches it with about 12 GB); 1 otherwise; 2 when the map or
+// the arguments are wrong.
 // --shortest searches only as far as the shortest solution (with the
 // seed's draws) and proves nothing about dead states: its line says
 // "dead unknown", and the status is 0 when a solution was found.
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
     const std::string mapPath = argv[1];
     int level = levelfiles::levelNumberOf(mapPath);
     unsigned seed = 1;
-    uint32_t maxStates = 4000000;
+    uint32_t maxStates = 16000000;
     bool verbose = false, shortestOnly = false;
     std::string movesPath, deadFolder;
     for (int i = 2; i < argc; ++i) {
