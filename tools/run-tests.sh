@@ -18,10 +18,13 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
   # The leak checker's own tracer now and then crashes at exit ("Tracer
   # caught signal 11"), in a test program or in a game it runs, even with
-  # one thread left; such a shard is run again, up to five runs in all (a
-  # shard whose tests start many games crashed in three runs of three). A
-  # real failure fails all five.
-  retry=(--repeat until-pass:5)
+  # one thread left; such a shard is run again, up to three runs in all. A
+  # real failure fails all three.
+  retry=(--repeat until-pass:3)
+  # Its most frequent cause: SDL loads libudev for joysticks and unloads it
+  # at exit, and the tracer then scans that library's stale thread-local
+  # block. Without udev SDL scans /dev/input itself; no test needs a device.
+  export SDL_JOYSTICK_DISABLE_UDEV=1
 fi
 
 bash tools/install-deps.sh
