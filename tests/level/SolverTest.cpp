@@ -38,6 +38,13 @@ std::string replayMoves(const std::string& map, const std::string& moves, const 
     return run.output;
 }
 
+// The frame the solver's line names for its shortest solution's exit.
+std::string exitFrame(const std::string& solverOutput) {
+    const size_t frames = solverOutput.find(" frames");
+    const size_t before = solverOutput.rfind(' ', frames - 1);
+    return solverOutput.substr(before + 1, frames - before - 1);
+}
+
 bool hasLine(const std::string& text, const std::string& line) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);)
@@ -130,10 +137,7 @@ TEST(Solver, AFairLevelHasNoDeadStateAndItsShortestSolutionReachesTheExit) {
         EXPECT_TRUE(hasLine(trace, c.levelEnd)) << c.map << "\n" << trace;
         EXPECT_EQ(trace.find("hurt"), std::string::npos) << trace;
         // The frame the solver names is the frame the replay reaches the exit.
-        const size_t frames = run.output.find(" frames");
-        const size_t steps = run.output.rfind(' ', frames - 1);
-        const std::string frame = run.output.substr(steps + 1, frames - steps - 1);
-        EXPECT_NE(trace.find(frame + " " + c.levelEnd), std::string::npos) << run.output << trace;
+        EXPECT_NE(trace.find(exitFrame(run.output) + " " + c.levelEnd), std::string::npos) << run.output << trace;
     }
 }
 
@@ -177,9 +181,7 @@ TEST_P(ProvenLevel, HasNoDeadStateAndItsShortestSolutionReplaysToTheExit) {
     if (run.exitCode != 0) return;
     const std::string trace = replayMoves(map, scratch.path() + "best.moves", scratch);
     EXPECT_EQ(trace.find("hurt"), std::string::npos) << trace;
-    const size_t frames = run.output.find(" frames");
-    const size_t at = run.output.rfind(' ', frames - 1);
-    const std::string exit = run.output.substr(at + 1, frames - at - 1) + " levelend " + n + "\n";
+    const std::string exit = exitFrame(run.output) + " levelend " + n + "\n";
     EXPECT_NE(("\n" + trace).find("\n" + exit), std::string::npos)
         << "the exit at the frame the solver names\n" << run.output << trace;
 }

@@ -200,9 +200,11 @@ bool changesAlone(const LevelState& s, const Sight& sight) {
 // Objects or LowerObjects, joined to the player's tile. While nothing is
 // timed nothing else moves, so every way of standing in it reaches every
 // other by walking and back: all of them are one state of the search. The
-// player on a plate, a key or the like stands in a region of one tile.
-// Tiles near a looping monster, and those from which a follower standing
-// asleep would follow, are left out: stepping there is a move.
+// player on a plate, a key or the like stands in a region of one tile,
+// and so does every player where the time counts: a tile first reached
+// may be reached later on one nearer the exit. Tiles near a looping
+// monster, and those from which a follower standing asleep would follow,
+// are left out: stepping there is a move.
 struct Region {
     std::vector<int32_t> tiles;  // cells, nearest first
     std::vector<int32_t> from;   // per cell: the cell walked from, -1 outside
@@ -231,7 +233,7 @@ const Region& regionOf(const LevelState& s, const Sight& sight) {
     g.tiles.push_back(start);
     g.from[size_t(start)] = start;
     g.least = start;
-    if (s.lower[size_t(start)] != 0) return g;
+    if (s.lower[size_t(start)] != 0 || sight.timeCounts) return g;
     // Followers asleep now stay so only while the player keeps out of
     // their reach.
     std::vector<size_t> sleeping;
@@ -295,8 +297,8 @@ uint64_t finish(uint64_t x) {
 // there for one group moves the others too.
 uint64_t fingerprint(LevelState& s, const Sight& sight) {
     const LevelTable& table = sight.table;
-    if (sight.loops && !(sight.timeCounts && sight.nearOf(s) != 0)) {
-        const uint32_t near = sight.nearOf(s);
+    const uint32_t near = sight.nearOf(s);
+    if (sight.loops && !(sight.timeCounts && near != 0)) {
         const std::vector<MonsterLoops::Group>& groups = sight.loops->groups();
         for (size_t g = 0; g < groups.size(); ++g)
             if (!(near >> g & 1u)) MonsterLoops::setMoment(s, groups[g], groups[g].moments[0]);
@@ -323,15 +325,12 @@ uint64_t fingerprint(LevelState& s, const Sight& sight) {
         return finish(s.hash() ^ finish(uint64_t(s.frame % 3) + 1));
     }
     // Untimed: one state for the whole region the player walks in. Where
-    // the time counts, a state first reached on a tile may be reached
-    // later on one nearer the exit, or facing what is to be used next, so
-    // there it is one state per tile and facing.
+    // the time counts the region is the player's tile, and facing what is
+    // to be used next may be the quicker way on, so the facing is kept.
     const vm::Point position = s.position, room = s.shownRoom;
     const Direction facing = s.facing;
-    if (sight.timeCounts)
-        standAt(s, table, rules::playerTile(s, table), sight.facingCounts(s) ? facing : sight.plainFacing(s));
-    else
-        standAt(s, table, tileOfCell(table, regionOf(s, sight).least), Direction::Down);
+    const Direction kept = !sight.timeCounts ? Direction::Down : sight.facingCounts(s) ? facing : sight.plainFacing(s);
+    standAt(s, table, tileOfCell(table, regionOf(s, sight).least), kept);
     const uint64_t h = finish(s.hash());
     s.position = position;
     s.shownRoom = room;
@@ -688,22 +687,8 @@ void choicesIn(const LevelState& s, const Sight& sight, std::vector<Choice>& cho
         if (changesAlone(s, sight)) choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.wait});
         return;
     }
-    g = regionOf(s, sight);  // a copy: fingerprints later reuse the buffer
-    if (sight.timeCounts) {
-        // Each tile is a state of its own: a step to every open tile
-        // beside it, and the actions on what borders it, any way faced.
-        const vm::Point at = rules::playerTile(s, table);
-        for (int d = 0; d < 4; ++d) {
-            const vm::Point n = offsetTile(at, 1, Direction(d));
-            if (!table.inside(int(n.x), int(n.y))) continue;
-            const size_t i = table.cell(int(n.x), int(n.y));
-            if (!table.meaning(table.floor[i]).collidable && s.objects[i] == 0)
-                choices.push_back(Choice{false, {}, s.facing, -1, -1, 0, &moves.taps[d]});
-        }
-        addActionsAt(s, table, at, s.facing, g.tiles[0], 0, true, choices);
-        return;
-    }
     // Walk anywhere in the region, then act on what borders it.
+    g = regionOf(s, sight);  // a copy: fingerprints later reuse the buffer
     for (const int32_t cell : g.tiles) {
         int steps = 0;
         Direction facing = s.facing;
