@@ -54,11 +54,19 @@ bool hasLine(const std::string& text, const std::string& line) {
     return false;
 }
 
+std::string lineStarting(const std::string& text, const std::string& start) {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(start, 0) == 0) return l;
+    return "";
+}
+
 struct Trap {
     const char* name;
     int level;
     const char* cause;                      // the one dead group's cause
     std::vector<const char*> traceLines;    // what the replay into it shows
+    bool enclosed;                          // no monsters: the search by enclosures finds it first
 };
 
 class PlantedSoftLock : public ::testing::TestWithParam<Trap> {};
@@ -76,6 +84,13 @@ TEST_P(PlantedSoftLock, IsTheOnlyDeadGroupAndItsMovesReplayIntoIt) {
     EXPECT_NE(run.output.find(std::string("states after: ") + trap.cause + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("states after: ", run.output.find("states after: ") + 1), std::string::npos)
         << "one group only\n" << run.output;
+    // The search by enclosures must see the trap too: it is what proves
+    // the levels without monsters.
+    const std::string enclosures = lineStarting(run.output, "enclosures ");
+    EXPECT_EQ(!enclosures.empty(), trap.enclosed) << run.output;
+    if (trap.enclosed) {
+        EXPECT_EQ(enclosures.find(" dead 0"), std::string::npos) << run.output;
+    }
 
     const std::string trace = replayMoves(map, scratch.path() + "dead-1.moves", scratch);
     EXPECT_EQ(trace.find("hurt"), std::string::npos) << trace;
@@ -88,16 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The plate's gate takes away what stands in its doorway: a second
         // block parked there, then the first one pushed in after it.
-        Trap{"PlateGateEatsBlocks", 1, "block 6 4 gone", {"tile Objects 6 4 0", "tile LowerObjects 5 3 20"}},
+        Trap{"PlateGateEatsBlocks", 1, "block 6 4 gone", {"tile Objects 6 4 0", "tile LowerObjects 5 3 20"}, true},
         // The lever shuts the way back while the key is still behind it.
         Trap{"LeverShutsTheKeyOut", 2, "lever 8 3 on, gate 7 4 laid, gate 13 4 removed",
-             {"tile Objects 7 4 18", "tile Objects 13 4 0"}},
+             {"tile Objects 7 4 18", "tile Objects 13 4 0"}, true},
         // With the short way shut, the clock's gate cannot be reached in time.
-        Trap{"ClockOutOfReach", 3, "gate 7 4 laid, lever 5 5 on", {"tile Objects 7 4 18"}},
+        Trap{"ClockOutOfReach", 3, "gate 7 4 laid, lever 5 5 on", {"tile Objects 7 4 18"}, true},
         // The same with a guard across the way: the moves into the trap are
         // timed past it as the game plays it.
         Trap{"LeverShutsTheKeyOutPastAGuard", 4, "lever 8 3 on, gate 7 4 laid, gate 13 4 removed",
-             {"tile Objects 7 4 18", "tile Objects 13 4 0"}}),
+             {"tile Objects 7 4 18", "tile Objects 13 4 0"}, false}),
     [](const ::testing::TestParamInfo<Trap>& info) { return std::string(info.param.name); });
 
 TEST(Solver, TheGameItselfPlaysTheMovesIntoADeadState) {

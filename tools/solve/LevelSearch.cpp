@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "solve/EnclosureProof.h"
 #include "solve/MonsterLoops.h"
 #include "solve/StateSpace.h"
 
@@ -444,8 +445,24 @@ LevelSearch::Result LevelSearch::shortest(uint32_t maxStates) {
     return result;
 }
 
-LevelSearch::Result LevelSearch::run(uint32_t maxStates) {
+LevelSearch::Result LevelSearch::run(uint32_t maxStates, bool whole) {
     Result result;
+    // Without monsters the enclosures are searched apart; where they find
+    // a dead state, the whole search below says which and how to reach it.
+    if (!whole && EnclosureProof::applies(table_)) {
+        const EnclosureProof::Result proof = EnclosureProof(table_).run(afterCard(table_, seed_), maxStates);
+        result.enclosed = proof;
+        if (proof.boundHit || (proof.exitReachable && proof.deadStates == 0)) {
+            result.states = proof.states;
+            result.edges = proof.edges;
+            result.boundHit = proof.boundHit;
+            Explorer seeded(table_, nullptr, true);
+            seeded.run(afterCard(table_, seed_), maxStates, true);
+            result.exitReachable = seeded.bestExit != UINT32_MAX;
+            takeSolution(seeded, result);
+            return result;
+        }
+    }
     // After the card the monsters' draws come out every way they can: a
     // player meets them with any seed. Before it, no rule reads the player.
     LevelState first = afterCard(table_, seed_);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/level/rules/LevelTable.h"
+#include "solve/EnclosureProof.h"
 
 // Every state of a level a player can reach, searched with the rules
 // library itself: the states are those at the moments the player decides
@@ -85,12 +87,19 @@ public:
         // Dead states that end in the player being hurt whatever they do:
         // the level starts again by itself, so they are not soft-locks.
         uint32_t doomedStates = 0;
+        // The search by enclosures, where it ran (a level without
+        // monsters): the result above is its own unless it found a dead
+        // state or reached the bound.
+        std::optional<EnclosureProof::Result> enclosed;
     };
 
     LevelSearch(const LevelTable& table, unsigned seed) : table_(table), seed_(seed) {}
     // Searches up to maxStates states; past that the result says boundHit.
-    // The solution is then shortest()'s, within the same bound.
-    Result run(uint32_t maxStates);
+    // The solution is then shortest()'s, within the same bound. A level
+    // without monsters is searched by enclosures (EnclosureProof) unless
+    // whole is set, and whole where they find a dead state: that search
+    // groups the dead states and finds the ways into them.
+    Result run(uint32_t maxStates, bool whole = false);
     // Searches only as far as the shortest solution with the seed's own
     // draws: the states nearer in frames than its end, one per tile and
     // facing where nothing is timed. Proves nothing about dead states; for

@@ -1,5 +1,5 @@
-// murk-solve MAP.tmx [--verbose] [--shortest] [--seed N] [--level N] [--max-states N] [--moves FILE]
-//            [--dead-moves DIR]
+// murk-solve MAP.tmx [--verbose] [--shortest] [--whole] [--seed N] [--level N] [--max-states N]
+//            [--moves FILE] [--dead-moves DIR]
 //
 // Searches every state of the level a player can reach (LevelSearch) and
 // prints one line:
@@ -14,6 +14,9 @@
 // 16000000: enough for the game's level 10, in about 12 minutes and 6 GB;
 // level 11 reaches it with about 12 GB); 1 otherwise; 2 when the map or
 // the arguments are wrong.
+// A level without monsters is searched one enclosure at a time
+// (EnclosureProof); --whole searches it whole, as a level with monsters
+// always is, and so is any level where the enclosures find a dead state.
 // --shortest searches only as far as the shortest solution (with the
 // seed's draws) and proves nothing about dead states: its line says
 // "dead unknown", and the status is 0 when a solution was found.
@@ -29,8 +32,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: murk-solve MAP.tmx [--verbose] [--shortest] [--seed N] [--level N] [--max-states N] "
-               "[--moves FILE] [--dead-moves DIR]\n",
+    std::fputs("usage: murk-solve MAP.tmx [--verbose] [--shortest] [--whole] [--seed N] [--level N] "
+               "[--max-states N] [--moves FILE] [--dead-moves DIR]\n",
                stderr);
     return 2;
 }
@@ -58,12 +61,12 @@ int main(int argc, char** argv) {
     int level = levelfiles::levelNumberOf(mapPath);
     unsigned seed = 1;
     uint32_t maxStates = 16000000;
-    bool verbose = false, shortestOnly = false;
+    bool verbose = false, shortestOnly = false, whole = false;
     std::string movesPath, deadFolder;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--verbose" || option == "--shortest") {
-            (option == "--verbose" ? verbose : shortestOnly) = true;
+        if (option == "--verbose" || option == "--shortest" || option == "--whole") {
+            (option == "--verbose" ? verbose : option == "--shortest" ? shortestOnly : whole) = true;
             continue;
         }
         if (i + 1 >= argc) return usage();
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
     table.playerHeight = levelfiles::playerHeightBeside(mapPath, table.geometry.tileSize.height);
 
     LevelSearch search(table, seed);
-    const LevelSearch::Result r = shortestOnly ? search.shortest(maxStates) : search.run(maxStates);
+    const LevelSearch::Result r = shortestOnly ? search.shortest(maxStates) : search.run(maxStates, whole);
     std::printf("level %d states %u exit %s", level, r.states, r.exitReachable ? "yes" : "no");
     if (r.exitReachable && !r.solution.empty())
         std::printf(" shortest %u steps %u frames", r.solutionSteps, r.solutionFrames);
@@ -108,6 +111,9 @@ int main(int argc, char** argv) {
     if (r.tooManyDraws) std::printf(" draws past %d in one frame", GnuRandom::kMaxChoices);
     std::printf("\n");
     if (verbose) {
+        if (r.enclosed)
+            std::printf("enclosures %u states %u dead %u%s\n", r.enclosed->enclosures, r.enclosed->states,
+                        r.enclosed->deadStates, r.enclosed->boundHit ? " bound hit" : "");
         std::printf("edges %llu\n", static_cast<unsigned long long>(r.edges));
         std::printf("doomed %u (dead, but every move ends in being hurt: the level starts again)\n",
                     r.doomedStates);
