@@ -3,6 +3,7 @@
 // undoes the player's steps with everything that happened since.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -97,6 +98,43 @@ TEST(Rules, ACopyMidLevelPlaysOnExactlyAsTheOriginal) {
     copy.tap(kLeft, 30);
     EXPECT_FALSE(copy.state == play.state);
     EXPECT_NE(copy.state.hash(), play.state.hash());
+}
+
+// Searches take the hash for the state: whatever equality compares in a
+// walk under way (the path it keeps, the switch a countdown belongs to)
+// must change the hash too, or two states the rules tell apart are one.
+TEST(Rules, EveryPartOfAWalkUnderWayChangesTheHash) {
+    Play play(undoLevel);
+    play.frames(160);
+    play.keys({{kDown, true}});
+    play.frames(4);
+    const std::vector<timeline::Clip>& walk = play.state.countdowns.clipsOf(timeline::Actor::Player, 0);
+    size_t clip = 0, at = 0;
+    bool found = false;
+    for (clip = 0; clip < walk.size() && !found; ++clip)
+        for (at = 0; at < walk[clip].parts.size() && !found; ++at) {
+            const timeline::Part::Kind kind = walk[clip].parts[at].kind;
+            found = kind == timeline::Part::MoveTo || kind == timeline::Part::MoveBy;
+        }
+    ASSERT_TRUE(found) << "a walk under way moves the player";
+    --clip;
+    --at;
+    const vm::Point nudge(0.5f, 0);
+    const std::pair<const char*, void (*)(timeline::Clip&, size_t, vm::Point)> changes[] = {
+        {"start", [](timeline::Clip& c, size_t i, vm::Point d) { c.parts[i].start = c.parts[i].start + d; }},
+        {"previous", [](timeline::Clip& c, size_t i, vm::Point d) { c.parts[i].previous = c.parts[i].previous + d; }},
+        {"delta", [](timeline::Clip& c, size_t i, vm::Point d) { c.parts[i].delta = c.parts[i].delta + d; }},
+        {"tile", [](timeline::Clip& c, size_t, vm::Point d) { c.tile = c.tile + d; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        LevelState other = play.state;
+        std::vector<timeline::Clip> clips = walk;
+        change(clips[clip], at, nudge);
+        other.countdowns.replaceClips(timeline::Actor::Player, 0, clips);
+        ASSERT_FALSE(other == play.state);
+        EXPECT_NE(other.hash(), play.state.hash());
+    }
 }
 
 // A history makes the countdowns step copies of their clips (an undo

@@ -193,8 +193,20 @@ uint64_t LevelState::hash() const {
         std::memcpy(&y, &p.y, 4);
         mix(uint64_t(x) << 32 | y);
     };
-    for (uint32_t g : objects) mix(g);
-    for (uint32_t g : lower) mix(g ^ 0x9e3779b9u);
+    // The layers are most of the state: four lanes at a time, so the
+    // multiplies do not wait on one another, folded in at the end.
+    auto layer = [&mix](const std::vector<uint32_t>& tiles, uint64_t salt) {
+        uint64_t lane[4] = {salt, salt ^ 1, salt ^ 2, salt ^ 3};
+        const size_t n = tiles.size();
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (size_t k = 0; k < 4; ++k) lane[k] = (lane[k] ^ tiles[i + k]) * 0x9e3779b97f4a7c15ull;
+        for (; i < n; ++i) lane[0] = (lane[0] ^ tiles[i]) * 0x9e3779b97f4a7c15ull;
+        for (uint64_t v : lane) mix(v ^ v >> 29);
+        mix(n);
+    };
+    layer(objects, 0x243f6a8885a308d3ull);
+    layer(lower, 0x13198a2e03707344ull);
     point(position);
     mix(uint64_t(upHeld) | uint64_t(downHeld) << 1 | uint64_t(leftHeld) << 2 | uint64_t(rightHeld) << 3 |
         uint64_t(moving) << 4 | uint64_t(dragging) << 5 | uint64_t(pushing) << 6 | uint64_t(objectMoving) << 7 |

@@ -199,13 +199,30 @@ bool Clip::isLoopCallingOnly(std::initializer_list<uint8_t> calls) const {
     });
 }
 
+// Everything equality compares: searches take the hash for the state.
 uint64_t Clip::hash(uint64_t h) const {
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    auto mix = [&h](uint64_t v) {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 32;
+    };
+    auto point = [&mix](vm::Point p) {
+        uint32_t x, y;
+        std::memcpy(&x, &p.x, 4);
+        std::memcpy(&y, &p.y, 4);
+        mix(uint64_t(x) << 32 | y);
+    };
     mix(uint64_t(uint32_t(tag)));
+    point(tile);
     for (const Part& p : parts) {
         uint64_t bits;
         std::memcpy(&bits, &p.elapsed, sizeof bits);
-        mix(bits ^ (uint64_t(uint8_t(p.last)) << 56) ^ (p.firstTick ? 1ull << 63 : 0));
+        mix(bits);
+        mix(uint64_t(p.kind) | uint64_t(uint8_t(p.last)) << 8 | (p.firstTick ? 1ull << 16 : 0));
+        if (p.kind == Part::MoveTo || p.kind == Part::MoveBy || p.kind == Part::JumpBy) {
+            point(p.start);
+            point(p.previous);
+            point(p.delta);
+        }
     }
     return h;
 }
