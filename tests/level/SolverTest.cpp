@@ -174,9 +174,9 @@ namespace {
 // run several times slower. The others' searches are too large for the
 // tests (see content/levels/README.md for their measures).
 #ifdef MURK_SOLVE_SMALL_ONLY
-const int kProvenLevels[] = {1, 4, 7};
+const int kProvenLevels[] = {1, 4, 5, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4, 5, 6, 7, 8, 9, 12};
+const int kProvenLevels[] = {1, 3, 4, 5, 6, 7, 8, 9, 11, 12};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};
