@@ -11,9 +11,8 @@
 // solution as a solution file (content/levels/README.md), --dead-moves one
 // file dead-K.moves per group. Exit status 0 when the exit is reachable, no
 // state is dead and the search was not cut off by --max-states (default
-// 16000000: enough for the game's level 10, in about 12 minutes and 6 GB;
-// level 11 reaches it with about 12 GB); 1 otherwise; 2 when the map or
-// the arguments are wrong.
+// 16000000: enough for the game's level 10, in about 16 minutes and
+// 6 GB); 1 otherwise; 2 when the map or the arguments are wrong.
 // A level without monsters is searched one enclosure at a time
 // (EnclosureProof); --whole searches it whole, as a level with monsters
 // always is, and so is any level where the enclosures find a dead state.
