@@ -3,7 +3,6 @@
 // undoes the player's steps with everything that happened since.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -109,16 +108,16 @@ TEST(Rules, EveryPartOfAWalkUnderWayChangesTheHash) {
     play.keys({{kDown, true}});
     play.frames(4);
     const std::vector<timeline::Clip>& walk = play.state.countdowns.clipsOf(timeline::Actor::Player, 0);
-    size_t clip = 0, at = 0;
-    bool found = false;
-    for (clip = 0; clip < walk.size() && !found; ++clip)
-        for (at = 0; at < walk[clip].parts.size() && !found; ++at) {
-            const timeline::Part::Kind kind = walk[clip].parts[at].kind;
-            found = kind == timeline::Part::MoveTo || kind == timeline::Part::MoveBy;
-        }
-    ASSERT_TRUE(found) << "a walk under way moves the player";
-    --clip;
-    --at;
+    // The clip and part that move the player.
+    size_t clip = walk.size(), at = 0;
+    for (size_t c = 0; c < walk.size() && clip == walk.size(); ++c)
+        for (size_t i = 0; i < walk[c].parts.size(); ++i)
+            if (walk[c].parts[i].kind == timeline::Part::MoveTo || walk[c].parts[i].kind == timeline::Part::MoveBy) {
+                clip = c;
+                at = i;
+                break;
+            }
+    ASSERT_LT(clip, walk.size()) << "a walk under way moves the player";
     const vm::Point nudge(0.5f, 0);
     const std::pair<const char*, void (*)(timeline::Clip&, size_t, vm::Point)> changes[] = {
         {"start", [](timeline::Clip& c, size_t i, vm::Point d) { c.parts[i].start = c.parts[i].start + d; }},
