@@ -1,6 +1,7 @@
 #include "solve/EnclosureProof.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -101,6 +102,13 @@ private:
     uint64_t edges_ = 0;
     bool boundHit_ = false;
 
+    // The four cells beside at; -1 past the map's left or right edge (and
+    // out of range past its top or bottom).
+    std::array<int32_t, 4> neighbours(int32_t at) const {
+        const int32_t columns = table_.columns;
+        return {at - columns, at + columns, at % columns ? at - 1 : -1, at % columns != columns - 1 ? at + 1 : -1};
+    }
+
     // The enclosure the player stands in in s.
     size_t enclosureOf(const LevelState& s) {
         const LevelTable& t = table_;
@@ -108,11 +116,10 @@ private:
         std::string inside(special_.size(), '\0');
         std::vector<int32_t> todo{int32_t(t.cell(int(here.x), int(here.y)))};
         inside[size_t(todo[0])] = 1;
-        const int32_t columns = t.columns, cells = int32_t(special_.size());
+        const int32_t cells = int32_t(special_.size());
         for (size_t k = 0; k < todo.size(); ++k) {
             const int32_t at = todo[k];
-            for (const int32_t cell : {at - columns, at + columns, at % columns ? at - 1 : -1,
-                                       at % columns != columns - 1 ? at + 1 : -1}) {
+            for (const int32_t cell : neighbours(at)) {
                 if (cell < 0 || cell >= cells || inside[size_t(cell)] || !open(s, t, size_t(cell))) continue;
                 inside[size_t(cell)] = 1;
                 todo.push_back(cell);
@@ -125,8 +132,7 @@ private:
         e->kept = special_;
         for (const int32_t at : todo) {
             e->kept[size_t(at)] = 1;
-            for (const int32_t cell : {at - columns, at + columns, at % columns ? at - 1 : -1,
-                                       at % columns != columns - 1 ? at + 1 : -1}) {
+            for (const int32_t cell : neighbours(at)) {
                 if (cell < 0 || cell >= cells || inside[size_t(cell)]) continue;
                 e->kept[size_t(cell)] = 1;
                 if (!t.meaning(t.floor[size_t(cell)]).collidable) e->rim.push_back(cell);
