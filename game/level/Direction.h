@@ -26,6 +26,17 @@ inline bool isAcross(Direction a, Direction b) {
     return aVertical != bVertical;
 }
 
+// The way back from d.
+inline Direction opposite(Direction d) {
+    switch (d) {
+        case Direction::Up: return Direction::Down;
+        case Direction::Down: return Direction::Up;
+        case Direction::Left: return Direction::Right;
+        case Direction::Right: return Direction::Left;
+    }
+    return d;
+}
+
 // tile moved n cells towards d; rows count down from the top of the map.
 inline vm::Point offsetTile(const vm::Point& tile, int n, Direction d) {
     switch (d) {

@@ -156,6 +156,19 @@ TEST(Solver, AFairLevelHasNoDeadStateAndItsShortestSolutionReachesTheExit) {
     }
 }
 
+// Where every move can be undone only the way to the exit is searched; the
+// whole search of such a level must find no dead state either.
+TEST(Solver, WhereEveryMoveIsUndoneTheWholeSearchAgrees) {
+    const std::string map = gameFolder + "/3.tmx";
+    const murk::test::GameRun undone = solve(map, "--verbose");
+    EXPECT_EQ(undone.exitCode, 0) << undone.output;
+    EXPECT_NE(undone.output.find("\nevery move undone: "), std::string::npos) << undone.output;
+    const murk::test::GameRun whole = solve(map, "--whole");
+    EXPECT_EQ(whole.exitCode, 0) << whole.output;
+    EXPECT_NE(whole.output.find(" exit yes shortest "), std::string::npos) << whole.output;
+    EXPECT_NE(whole.output.find(" dead 0\n"), std::string::npos) << whole.output;
+}
+
 TEST(Solver, ASearchCutShortByItsBoundFails) {
     const murk::test::GameRun run = solve(fixtures + "/solve_traps/1.tmx", "--max-states 100");
     EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -174,9 +187,9 @@ namespace {
 // run several times slower. The others' searches are too large for the
 // tests (see content/levels/README.md for their measures).
 #ifdef MURK_SOLVE_SMALL_ONLY
-const int kProvenLevels[] = {1, 4, 5, 7};
+const int kProvenLevels[] = {1, 3, 4, 5, 7};
 #else
-const int kProvenLevels[] = {1, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+const int kProvenLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};

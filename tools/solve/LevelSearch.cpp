@@ -320,6 +320,14 @@ void takeSolution(const Explorer& search, LevelSearch::Result& result) {
     result.solutionSteps = LevelSearch::countSteps(text);
 }
 
+// The search for the shortest solution with the seed's own draws, the
+// looping monsters followed by the frame: its moves replay in the game.
+Explorer searchedWithSeed(const LevelTable& t, unsigned seed, const MonsterLoops* loops, uint32_t maxStates) {
+    Explorer seeded(t, loops, true);
+    seeded.run(afterCard(t, seed), maxStates, true);
+    return seeded;
+}
+
 // For every state, the moves that end in it (indices of ex's moves).
 struct MovesInto {
     std::vector<uint32_t> start, moves;
@@ -435,8 +443,7 @@ LevelSearch::Result LevelSearch::shortest(uint32_t maxStates) {
     Result result;
     const LevelState first = afterCard(table_, seed_);
     const MonsterLoops loops(table_, first);
-    Explorer ex(table_, loops.groups().empty() ? nullptr : &loops, true);
-    ex.run(first, maxStates, true);
+    const Explorer ex = searchedWithSeed(table_, seed_, loops.groups().empty() ? nullptr : &loops, maxStates);
     result.states = uint32_t(ex.nodes.size());
     result.edges = ex.edgeCount;
     result.exitReachable = ex.bestExit != UINT32_MAX;
@@ -447,6 +454,17 @@ LevelSearch::Result LevelSearch::shortest(uint32_t maxStates) {
 
 LevelSearch::Result LevelSearch::run(uint32_t maxStates, bool whole) {
     Result result;
+    // Where every drag is undone, the way to the exit is all there is to search.
+    if (!whole && ReversibleProof::applies(table_)) {
+        const ReversibleProof::Result undone = ReversibleProof::check(table_, afterCard(table_, seed_));
+        if (undone.undone) {
+            // Without a way out, every state the search went through is dead.
+            result = shortest(maxStates);
+            if (!result.exitReachable && !result.boundHit) result.deadStates = result.states;
+        }
+        result.reversible = undone;
+        if (undone.undone) return result;
+    }
     // Without monsters the enclosures are searched apart; where they find
     // a dead state, the whole search below says which and how to reach it.
     if (!whole && EnclosureProof::applies(table_)) {
@@ -456,8 +474,7 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates, bool whole) {
             result.states = proof.states;
             result.edges = proof.edges;
             result.boundHit = proof.boundHit;
-            Explorer seeded(table_, nullptr, true);
-            seeded.run(afterCard(table_, seed_), maxStates, true);
+            const Explorer seeded = searchedWithSeed(table_, seed_, nullptr, maxStates);
             result.exitReachable = seeded.bestExit != UINT32_MAX;
             takeSolution(seeded, result);
             return result;
@@ -483,9 +500,7 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates, bool whole) {
         // met looping monsters wherever they suited. One with the seed's
         // own draws, the loops followed by the frame, gives one the game
         // replays.
-        Explorer seeded(table_, ex.sight.loops, true);
-        seeded.run(afterCard(table_, seed_), maxStates, true);
-        takeSolution(seeded, result);
+        takeSolution(searchedWithSeed(table_, seed_, ex.sight.loops, maxStates), result);
     }
 
     // A search cut short knows nothing of the states it has not expanded.

@@ -7,6 +7,7 @@
 
 #include "game/level/rules/LevelTable.h"
 #include "solve/EnclosureProof.h"
+#include "solve/ReversibleProof.h"
 
 // Every state of a level a player can reach, searched with the rules
 // library itself: the states are those at the moments the player decides
@@ -91,14 +92,19 @@ public:
         // monsters): the result above is its own unless it found a dead
         // state or reached the bound.
         std::optional<EnclosureProof::Result> enclosed;
+        // Where every move can be undone (ReversibleProof): its check of the
+        // drags. When they are all undone no state is dead, and the states
+        // counted are those searched for the shortest solution.
+        std::optional<ReversibleProof::Result> reversible;
     };
 
     LevelSearch(const LevelTable& table, unsigned seed) : table_(table), seed_(seed) {}
     // Searches up to maxStates states; past that the result says boundHit.
-    // The solution is then shortest()'s, within the same bound. A level
-    // without monsters is searched by enclosures (EnclosureProof) unless
-    // whole is set, and whole where they find a dead state: that search
-    // groups the dead states and finds the ways into them.
+    // The solution is then shortest()'s, within the same bound. Unless
+    // whole is set, a level where every move can be undone is proven by
+    // that (ReversibleProof) and a level without monsters is searched by
+    // enclosures (EnclosureProof); whole where they find a dead state:
+    // that search groups the dead states and finds the ways into them.
     Result run(uint32_t maxStates, bool whole = false);
     // Searches only as far as the shortest solution with the seed's own
     // draws: the states nearer in frames than its end, one per tile and

@@ -11,16 +11,6 @@ namespace {
 const char* const kLetters[] = {"U", "D", "L", "R"};
 const int32_t kCodes[] = {VirtualKeys::Up, VirtualKeys::Down, VirtualKeys::Left, VirtualKeys::Right};
 
-Direction opposite(Direction d) {
-    switch (d) {
-        case Direction::Up: return Direction::Down;
-        case Direction::Down: return Direction::Up;
-        case Direction::Left: return Direction::Right;
-        case Direction::Right: return Direction::Left;
-    }
-    return d;
-}
-
 Move tap(Direction d) {
     return Move{kLetters[int(d)], {{0, kCodes[int(d)], true}, {1, kCodes[int(d)], false}}, MoveTimings::walk()};
 }

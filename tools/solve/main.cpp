@@ -13,7 +13,9 @@
 // state is dead and the search was not cut off by --max-states (default
 // 16000000: enough for the game's level 10, in about 16 minutes and
 // 6 GB); 1 otherwise; 2 when the map or the arguments are wrong.
-// A level without monsters is searched one enclosure at a time
+// A level where every move can be undone needs no search past its exit
+// (ReversibleProof): its count is of the states searched to the exit. A
+// level without monsters is searched one enclosure at a time
 // (EnclosureProof); --whole searches it whole, as a level with monsters
 // always is, and so is any level where the enclosures find a dead state.
 // --shortest searches only as far as the shortest solution (with the
@@ -110,6 +112,11 @@ int main(int argc, char** argv) {
     if (r.tooManyDraws) std::printf(" draws past %d in one frame", GnuRandom::kMaxChoices);
     std::printf("\n");
     if (verbose) {
+        if (r.reversible && r.reversible->undone)
+            std::printf("every move undone: %u drags made and undone; the states are those searched to the exit\n",
+                        r.reversible->drags);
+        else if (r.reversible)
+            std::printf("not every move undone: %s\n", r.reversible->failure.c_str());
         if (r.enclosed)
             std::printf("enclosures %u states %u dead %u%s\n", r.enclosed->enclosures, r.enclosed->states,
                         r.enclosed->deadStates, r.enclosed->boundHit ? " bound hit" : "");
