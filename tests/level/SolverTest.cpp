@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The same with a guard across the way: the moves into the trap are
         // timed past it as the game plays it.
         Trap{"LeverShutsTheKeyOutPastAGuard", 4, "lever 8 3 on, gate 7 4 laid, gate 13 4 removed",
-             {"tile Objects 7 4 18", "tile Objects 13 4 0"}, false}),
+             {"tile Objects 7 4 18", "tile Objects 13 4 0"}, false},
+        // A block pulled out of a crawlway cannot be pushed back into it.
+        Trap{"BlockPulledOutOfACrawlway", 5, "block 5 3 to 4 3", {"tile Objects 5 3 0", "tile Objects 4 3 11"}, true}),
     [](const ::testing::TestParamInfo<Trap>& info) { return std::string(info.param.name); });
 
 TEST(Solver, TheGameItselfPlaysTheMovesIntoADeadState) {
@@ -167,6 +169,16 @@ TEST(Solver, WhereEveryMoveIsUndoneTheWholeSearchAgrees) {
     EXPECT_EQ(whole.exitCode, 0) << whole.output;
     EXPECT_NE(whole.output.find(" exit yes shortest "), std::string::npos) << whole.output;
     EXPECT_NE(whole.output.find(" dead 0\n"), std::string::npos) << whole.output;
+}
+
+// A level of rock, floor and blocks whose drags are not all undone (a block
+// cannot go back into the crawlway it starts in) is not taken as one where
+// no state can be dead: the search finds its trap.
+TEST(Solver, ADragThatIsNotUndoneLeavesTheProofToTheSearch) {
+    const murk::test::GameRun run = solve(fixtures + "/solve_traps/5.tmx", "--verbose");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("\nnot every move undone: the drag A+R from 4 3 facing right"), std::string::npos)
+        << run.output;
 }
 
 TEST(Solver, ASearchCutShortByItsBoundFails) {

@@ -1,6 +1,8 @@
 #include "solve/ReversibleProof.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "solve/StateSpace.h"
 
@@ -28,9 +30,22 @@ std::optional<LevelState> dragged(const LevelState& s, const Sight& sight, const
     return end;
 }
 
-std::string placeText(const vm::Point& tile, Direction facing, const Move& drag) {
-    return "the drag " + drag.text + " from " + std::to_string(int(tile.x)) + " " + std::to_string(int(tile.y)) +
-           " facing " + directionName(facing);
+// What goes wrong with the drag towards way from s and its undoing, or
+// nothing; drags counts it when it moves the block.
+std::string dragFault(const LevelState& s, const LevelTable& t, const Sight& sight, Direction way, uint32_t& drags) {
+    const MoveSet& moves = allMoves();
+    bool failed = false;
+    const std::optional<LevelState> end = dragged(s, sight, moves.drags[int(way)], failed);
+    if (!failed && (!end || end->objects == s.objects)) return "";  // the level ends, or the drag is refused
+    if (failed) return " hurts or hangs";
+    ++drags;
+    for (size_t c = 0; c < end->objects.size(); ++c)
+        if (end->objects[c] != 0 && t.meaning(t.floor[c]).narrow) return " puts the block in a crawlway";
+    const std::optional<LevelState> undone = dragged(*end, sight, moves.drags[int(opposite(way))], failed);
+    if (failed) return " is undone by one that hurts or hangs";
+    const bool same = undone && undone->objects == s.objects && undone->lower == s.lower &&
+                      rules::playerTile(*undone, t) == rules::playerTile(s, t) && undone->facing == s.facing;
+    return same ? "" : " is not undone";
 }
 
 }  // namespace
@@ -49,13 +64,11 @@ bool ReversibleProof::applies(const LevelTable& t) {
 
 ReversibleProof::Result ReversibleProof::check(const LevelTable& t, const LevelState& first) {
     Result result;
-    uint32_t block = 0;
-    for (const uint32_t gid : first.objects)
-        if (gid != 0 && t.meaning(gid).draggable) block = gid;
     result.undone = true;
-    if (block == 0) return result;
+    std::vector<uint32_t> blocks;  // each kind the level has
+    for (const uint32_t gid : first.objects)
+        if (gid != 0 && std::find(blocks.begin(), blocks.end(), gid) == blocks.end()) blocks.push_back(gid);
     const Sight sight(t, nullptr);
-    const MoveSet& moves = allMoves();
     auto ground = [&](const vm::Point& p) {
         return t.inside(int(p.x), int(p.y)) && !t.meaning(t.floor[t.cell(int(p.x), int(p.y))]).collidable;
     };
@@ -67,27 +80,25 @@ ReversibleProof::Result ReversibleProof::check(const LevelTable& t, const LevelS
             for (int d = 0; d < 4; ++d) {
                 const auto facing = Direction(d);
                 const vm::Point ahead = offsetTile(at, 1, facing);
-                if (!ground(ahead) || t.meaning(t.floor[t.cell(int(ahead.x), int(ahead.y))]).narrow) continue;
-                LevelState s = first;
-                std::fill(s.objects.begin(), s.objects.end(), 0u);
-                s.objects[t.cell(int(ahead.x), int(ahead.y))] = block;
-                standAt(s, t, at, facing);
-                for (const Direction way : {facing, opposite(facing)}) {
-                    const Move& drag = moves.drags[int(way)];
-                    const Move& back = moves.drags[int(opposite(way))];
-                    bool failed = false;
-                    const std::optional<LevelState> end = dragged(s, sight, drag, failed);
-                    std::optional<LevelState> undone;
-                    if (end && end->objects != s.objects) {
-                        ++result.drags;
-                        undone = dragged(*end, sight, back, failed);
+                if (!ground(ahead)) continue;
+                // A block lies only where it starts or where a drag puts it:
+                // not in a crawlway, as the drags must show.
+                const size_t under = t.cell(int(ahead.x), int(ahead.y));
+                if (t.meaning(t.floor[under]).narrow && first.objects[under] == 0) continue;
+                for (const uint32_t block : blocks) {
+                    LevelState s = first;
+                    std::fill(s.objects.begin(), s.objects.end(), 0u);
+                    s.objects[under] = block;
+                    standAt(s, t, at, facing);
+                    for (const Direction way : {facing, opposite(facing)}) {
+                        const std::string fault = dragFault(s, t, sight, way, result.drags);
+                        if (fault.empty()) continue;
+                        result.undone = false;
+                        result.failure = "the drag " + allMoves().drags[int(way)].text + " from " +
+                                         std::to_string(x) + " " + std::to_string(y) + " facing " +
+                                         directionName(facing) + fault;
+                        return result;
                     }
-                    const bool same = !undone || (undone->objects == s.objects && undone->lower == s.lower &&
-                                                  rules::playerTile(*undone, t) == at && undone->facing == facing);
-                    if (!failed && same) continue;
-                    result.undone = false;
-                    result.failure = placeText(at, facing, drag) + (failed ? " hurts or hangs" : " is not undone");
-                    return result;
                 }
             }
         }

@@ -23,7 +23,11 @@
 // tiles it passes (the player's, the block's and the one beyond), so each
 // one the level allows, at every tile, each way, is made with the rules on
 // the level with that block alone, and the opposite drag must give back
-// the tiles, the player's tile and their facing exactly.
+// the tiles, the player's tile and their facing exactly. A block lies
+// where it starts or where a drag puts it, so the blocks checked lie
+// anywhere but in a crawlway, and no drag may put one there. A block that
+// starts in a crawlway can be pulled out but not pushed back: such a level
+// is searched as any other.
 //
 //   if (ReversibleProof::applies(table)) {
 //       ReversibleProof::Result r = ReversibleProof::check(table, afterCard(table, seed));
