@@ -181,6 +181,18 @@ TEST(Solver, ADragThatIsNotUndoneLeavesTheProofToTheSearch) {
         << run.output;
 }
 
+// An exit behind rock fails the level whichever way it is searched: as one
+// where every move is undone, or by enclosures (a plate keeps it from the
+// first); every state is then dead.
+TEST(Solver, AnExitOutOfReachFails) {
+    for (const char* level : {"1", "2"}) {
+        const murk::test::GameRun run = solve(fixtures + "/solve_walled/" + level + ".tmx", "");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(" exit no dead "), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(" dead 0\n"), std::string::npos) << run.output;
+    }
+}
+
 TEST(Solver, ASearchCutShortByItsBoundFails) {
     const murk::test::GameRun run = solve(fixtures + "/solve_traps/1.tmx", "--max-states 100");
     EXPECT_EQ(run.exitCode, 1) << run.output;

@@ -458,12 +458,13 @@ LevelSearch::Result LevelSearch::run(uint32_t maxStates, bool whole) {
     if (!whole && ReversibleProof::applies(table_)) {
         const ReversibleProof::Result undone = ReversibleProof::check(table_, afterCard(table_, seed_));
         if (undone.undone) {
-            // Without a way out, every state the search went through is dead.
             result = shortest(maxStates);
+            result.reversible = undone;
+            // Without a way out, every state the search went through is dead.
             if (!result.exitReachable && !result.boundHit) result.deadStates = result.states;
+            return result;
         }
         result.reversible = undone;
-        if (undone.undone) return result;
     }
     // Without monsters the enclosures are searched apart; where they find
     // a dead state, the whole search below says which and how to reach it.

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     if (verbose) {
         if (r.reversible && r.reversible->undone)
-            std::printf("every move undone: %u drags made and undone; the states are those searched to the exit\n",
+            std::printf("every move undone: %u drags made and undone; the states are those searched for the exit\n",
                         r.reversible->drags);
         else if (r.reversible)
             std::printf("not every move undone: %s\n", r.reversible->failure.c_str());
