@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "solve/ParkedStates.h"
 #include "solve/StateSpace.h"
 
 using namespace solve;
@@ -53,8 +54,7 @@ struct Enclosure {
     std::vector<uint32_t> frame;  // per state: the earliest it is reached at
     std::vector<uint8_t> expanded;
     std::priority_queue<Waiting> queue;
-    std::vector<LevelState> parked;
-    std::vector<uint32_t> freeSlots;
+    ParkedStates parked;
 };
 
 class Prover {
@@ -169,10 +169,12 @@ private:
         while (!e.queue.empty() && !boundHit_) {
             const Enclosure::Waiting w = e.queue.top();
             e.queue.pop();
-            e.freeSlots.push_back(w.slot);
-            if (e.expanded[w.id] || w.frame != e.frame[w.id]) continue;
+            if (e.expanded[w.id] || w.frame != e.frame[w.id]) {
+                e.parked.drop(w.slot);
+                continue;
+            }
             e.expanded[w.id] = 1;
-            const LevelState state = std::move(e.parked[w.slot]);
+            const LevelState state = e.parked.take(w.slot);
             expand(k, w.id, state);
         }
         return id;
@@ -201,16 +203,7 @@ private:
 
     static void wait(Enclosure& e, uint32_t id, const LevelState& s) {
         e.frame[id] = s.frame;
-        uint32_t slot;
-        if (e.freeSlots.empty()) {
-            slot = uint32_t(e.parked.size());
-            e.parked.push_back(s);
-        } else {
-            slot = e.freeSlots.back();
-            e.freeSlots.pop_back();
-            e.parked[slot] = s;
-        }
-        e.queue.push(Enclosure::Waiting{s.frame, id, slot});
+        e.queue.push(Enclosure::Waiting{s.frame, id, e.parked.park(s)});
     }
 
     // An end of a move from state id of enclosure k.

@@ -8,6 +8,7 @@
 
 #include "solve/EnclosureProof.h"
 #include "solve/MonsterLoops.h"
+#include "solve/ParkedStates.h"
 #include "solve/StateSpace.h"
 
 using namespace solve;
@@ -137,8 +138,7 @@ struct Explorer {
     std::string bestMove;
     Region region;  // where the player walks in the state being expanded
     std::vector<Queued> heap;
-    std::vector<LevelState> parked;
-    std::vector<uint32_t> freeSlots;
+    ParkedStates parked;
     bool boundHit = false, tooManyDraws = false, stopped = false;
     uint64_t edgeCount = 0;
     // Told of every new state; true ends the search.
@@ -161,9 +161,11 @@ struct Explorer {
             std::pop_heap(heap.begin(), heap.end(), later);
             const Queued queued = heap.back();
             heap.pop_back();
-            freeSlots.push_back(queued.slot);
-            if (queued.frame > nodes[queued.id].frame) continue;
-            const Item item{queued.frame, queued.id, std::move(parked[queued.slot])};
+            if (queued.frame > nodes[queued.id].frame) {
+                parked.drop(queued.slot);
+                continue;
+            }
+            const Item item{queued.frame, queued.id, parked.take(queued.slot)};
             if (toFirstExit && item.frame >= bestExit) break;
             const LevelState& s = item.state;
             const uint32_t near = sight.nearOf(s);
@@ -288,16 +290,7 @@ struct Explorer {
     }
 
     void push(Item item) {
-        uint32_t slot;
-        if (freeSlots.empty()) {
-            slot = uint32_t(parked.size());
-            parked.push_back(std::move(item.state));
-        } else {
-            slot = freeSlots.back();
-            freeSlots.pop_back();
-            parked[slot] = std::move(item.state);
-        }
-        heap.push_back(Queued{item.frame, item.id, slot});
+        heap.push_back(Queued{item.frame, item.id, parked.park(std::move(item.state))});
         std::push_heap(heap.begin(), heap.end(), later);
     }
 
