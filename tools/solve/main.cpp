@@ -12,7 +12,7 @@
 // file dead-K.moves per group. Exit status 0 when the exit is reachable, no
 // state is dead and the search was not cut off by --max-states (default
 // 16000000: enough for the game's level 10, in about 16 minutes and
-// 6 GB); 1 otherwise; 2 when the map or the arguments are wrong.
+// 4.3 GB); 1 otherwise; 2 when the map or the arguments are wrong.
 // A level where every move can be undone needs no search past its exit
 // (ReversibleProof): its count is of the states searched to the exit. A
 // level without monsters is searched one enclosure at a time
