@@ -14,7 +14,7 @@
 // 16000000: enough for the game's level 10, in about 16 minutes and
 // 4.3 GB); 1 otherwise; 2 when the map or the arguments are wrong.
 // A level where every move can be undone needs no search past its exit
-// (ReversibleProof): its count is of the states searched to the exit. A
+// (ReversibleProof): its count is of the states searched for the exit. A
 // level without monsters is searched one enclosure at a time
 // (EnclosureProof); --whole searches it whole, as a level with monsters
 // always is, and so is any level where the enclosures find a dead state.
