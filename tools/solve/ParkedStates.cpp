@@ -47,25 +47,23 @@ void ParkedStates::drop(uint32_t slot) {
 // The layer holding tiles, kept once; tiles is left empty.
 uint32_t ParkedStates::keep(std::vector<uint32_t>& tiles) {
     const uint64_t hash = hashOf(tiles);
+    uint32_t id = UINT32_MAX;
     auto [first, last] = layerOf_.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-        if (layers_[it->second].tiles == tiles) {
-            ++layers_[it->second].holders;
-            tiles.clear();
-            tiles.shrink_to_fit();
-            return it->second;
+    for (auto it = first; it != last && id == UINT32_MAX; ++it)
+        if (layers_[it->second].tiles == tiles) id = it->second;
+    if (id == UINT32_MAX) {
+        if (freeLayers_.empty()) {
+            id = uint32_t(layers_.size());
+            layers_.emplace_back();
+        } else {
+            id = freeLayers_.back();
+            freeLayers_.pop_back();
         }
-    uint32_t id;
-    if (freeLayers_.empty()) {
-        id = uint32_t(layers_.size());
-        layers_.emplace_back();
-    } else {
-        id = freeLayers_.back();
-        freeLayers_.pop_back();
+        layers_[id] = Layer{std::move(tiles), hash, 0};
+        layerOf_.emplace(hash, id);
     }
-    layers_[id] = Layer{std::move(tiles), hash, 1};
-    tiles = {};
-    layerOf_.emplace(hash, id);
+    ++layers_[id].holders;
+    std::vector<uint32_t>().swap(tiles);  // its memory too: "= {}" would keep it
     return id;
 }
 
@@ -78,6 +76,6 @@ void ParkedStates::release(uint32_t layer) {
             layerOf_.erase(it);
             break;
         }
-    l.tiles = {};
+    std::vector<uint32_t>().swap(l.tiles);
     freeLayers_.push_back(layer);
 }
