@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -40,8 +42,23 @@ struct Enclosure {
     // that of the first state that entered), by key.
     std::unordered_map<uint64_t, uint32_t> outKeys;
     std::vector<LevelState> waysOut;
-    // Per entering state: the ways out it reaches, and whether it reaches the exit.
-    std::unordered_map<uint32_t, std::pair<std::vector<uint32_t>, bool>> reached;
+    // What a state reaches: the ways out, and whether the exit. States
+    // that reach each other reach the same, so it is kept per strongly
+    // connected component, found once the enclosure's search is done (a
+    // searched state's moves never change; later states only add to what
+    // reaches it). Components reaching the same share one Reach.
+    struct Reach {
+        std::vector<uint32_t> outs;
+        bool ends = false;
+    };
+    static constexpr uint32_t kUnknown = UINT32_MAX;
+    std::vector<uint32_t> component;       // per state, kUnknown until summed
+    std::vector<uint32_t> reachOf;         // per component, into reaches
+    std::vector<Reach> reaches;
+    std::vector<uint32_t> order, lowest;   // per state: Tarjan's numbering
+    uint32_t numbered = 0;
+    std::vector<uint32_t> outStamp;        // per way out: the last union that took it
+    uint32_t stamp = 0;
 
     // The states waiting to be expanded, nearest in frames first, as the
     // whole search has them: a state reached first on a long way round
@@ -233,9 +250,9 @@ private:
             // A smaller enclosure: its ways out, with the rest of this map.
             const uint32_t entered = enter(inner, s);
             if (boundHit_) return;
-            const std::pair<std::vector<uint32_t>, bool>& reach = reachedFrom(inner, entered);
-            if (reach.second) enclosures_[k]->ends[id] = 1;
-            for (const uint32_t out : reach.first) {
+            const Enclosure::Reach& reach = reachedFrom(inner, entered);
+            if (reach.ends) enclosures_[k]->ends[id] = 1;
+            for (const uint32_t out : reach.outs) {
                 LevelState joined = enclosures_[inner]->waysOut[out];
                 const Enclosure& in = *enclosures_[inner];
                 for (size_t c = 0; c < in.kept.size(); ++c)
@@ -266,30 +283,96 @@ private:
         }
     }
 
-    // The ways out of enclosure k that its state id reaches.
-    const std::pair<std::vector<uint32_t>, bool>& reachedFrom(size_t k, uint32_t id) {
+    // The ways out of enclosure k that its state id reaches, and whether it
+    // reaches the exit.
+    const Enclosure::Reach& reachedFrom(size_t k, uint32_t id) {
         Enclosure& e = *enclosures_[k];
-        auto found = e.reached.find(id);
-        if (found != e.reached.end()) return found->second;
-        std::vector<uint8_t> seen(e.next.size(), 0), outSeen(e.waysOut.size(), 0);
-        std::vector<uint32_t> todo{id}, outs;
-        seen[id] = 1;
-        bool ends = false;
-        for (size_t i = 0; i < todo.size(); ++i) {
-            const uint32_t v = todo[i];
-            ends = ends || e.ends[v];
-            for (const uint32_t out : e.leftBy[v])
-                if (!outSeen[out]) {
-                    outSeen[out] = 1;
-                    outs.push_back(out);
-                }
-            for (const uint32_t w : e.next[v])
-                if (!seen[w]) {
-                    seen[w] = 1;
-                    todo.push_back(w);
-                }
+        const size_t n = e.next.size();
+        if (e.component.size() < n) {
+            e.component.resize(n, Enclosure::kUnknown);
+            e.order.resize(n, 0);
+            e.lowest.resize(n, 0);
         }
-        return e.reached.emplace(id, std::make_pair(std::move(outs), ends)).first->second;
+        if (e.component[id] == Enclosure::kUnknown) summarise(e, id);
+        return e.reaches[e.reachOf[e.component[id]]];
+    }
+
+    // Tarjan's components of the states id reaches that are not yet
+    // summed, each summed as it is closed (its successors' first).
+    static void summarise(Enclosure& e, uint32_t id) {
+        struct Visit {
+            uint32_t state;
+            uint32_t edge;
+        };
+        std::vector<Visit> visits;
+        std::vector<uint32_t> open;
+        auto number = [&](uint32_t v) {
+            e.order[v] = e.lowest[v] = ++e.numbered;
+            open.push_back(v);
+            visits.push_back({v, 0});
+        };
+        number(id);
+        while (!visits.empty()) {
+            Visit& top = visits.back();
+            const uint32_t v = top.state;
+            if (top.edge < e.next[v].size()) {
+                const uint32_t w = e.next[v][top.edge++];
+                if (e.component[w] != Enclosure::kUnknown) continue;
+                if (e.order[w] == 0)
+                    number(w);
+                else
+                    e.lowest[v] = std::min(e.lowest[v], e.order[w]);  // w is open: numbered in this walk
+                continue;
+            }
+            visits.pop_back();
+            if (!visits.empty()) {
+                const uint32_t parent = visits.back().state;
+                e.lowest[parent] = std::min(e.lowest[parent], e.lowest[v]);
+            }
+            if (e.lowest[v] != e.order[v]) continue;
+            size_t first = open.size();
+            while (open[first - 1] != v) --first;
+            --first;
+            close(e, std::vector<uint32_t>(open.begin() + long(first), open.end()));
+            open.resize(first);
+        }
+    }
+
+    // Sums the component of members: their own ways out and ends, and what
+    // the components they lead to reach.
+    static void close(Enclosure& e, const std::vector<uint32_t>& members) {
+        const auto c = uint32_t(e.reachOf.size());
+        for (const uint32_t m : members) e.component[m] = c;
+        if (e.outStamp.size() < e.waysOut.size()) e.outStamp.resize(e.waysOut.size(), 0);
+        const uint32_t stamp = ++e.stamp;
+        Enclosure::Reach sum;
+        std::vector<uint32_t> leadsTo;
+        auto take = [&](uint32_t out) {
+            if (e.outStamp[out] == stamp) return;
+            e.outStamp[out] = stamp;
+            sum.outs.push_back(out);
+        };
+        for (const uint32_t m : members) {
+            sum.ends = sum.ends || e.ends[m];
+            for (const uint32_t out : e.leftBy[m]) take(out);
+            for (const uint32_t w : e.next[m])
+                if (e.component[w] != c) leadsTo.push_back(e.reachOf[e.component[w]]);
+        }
+        std::sort(leadsTo.begin(), leadsTo.end());
+        leadsTo.erase(std::unique(leadsTo.begin(), leadsTo.end()), leadsTo.end());
+        // Nothing of its own and one way on: it reaches just what that reaches.
+        if (leadsTo.size() == 1 && sum.outs.empty() && !sum.ends) {
+            e.reachOf.push_back(leadsTo[0]);
+            return;
+        }
+        for (const uint32_t r : leadsTo) {
+            sum.ends = sum.ends || e.reaches[r].ends;
+            for (const uint32_t out : e.reaches[r].outs) take(out);
+        }
+        // In the order the ways out were found, whatever the walk.
+        std::sort(sum.outs.begin(), sum.outs.end());
+        e.reachOf.push_back(uint32_t(e.reaches.size()));
+        e.reaches.push_back(std::move(sum));
     }
 
     // Per state of e: whether it reaches the exit or, but for the level as

@@ -1,19 +1,32 @@
 #include "game/level/rules/GnuRandom.h"
 
 GnuRandom::GnuRandom(unsigned seed) {
+    // Every level state starts with a generator of seed 1 until the level
+    // seeds it, and searches make many states: that one is seeded once.
+    if (seed == 1) {
+        static const GnuRandom first = seeded(1);
+        *this = first;
+        return;
+    }
+    *this = seeded(seed);
+}
+
+GnuRandom GnuRandom::seeded(unsigned seed) {
     // The seed as a signed 32-bit number, 0 taken as 1; each next word is
     // 16807 times the last modulo 2^31 - 1, without overflow (Schrage).
+    GnuRandom g(Unseeded{});
     int32_t word = seed == 0 ? 1 : static_cast<int32_t>(seed);
-    state_[0] = static_cast<uint32_t>(word);
+    g.state_[0] = static_cast<uint32_t>(word);
     for (int i = 1; i < kDegree; ++i) {
         const int64_t hi = word / 127773;
         const int64_t lo = word % 127773;
         word = static_cast<int32_t>(16807 * lo - 2836 * hi);
         if (word < 0) word += 2147483647;
-        state_[i] = static_cast<uint32_t>(word);
+        g.state_[i] = static_cast<uint32_t>(word);
     }
     // The first 310 numbers are thrown away.
-    for (int i = 0; i < 10 * kDegree; ++i) next();
+    for (int i = 0; i < 10 * kDegree; ++i) g.next();
+    return g;
 }
 
 int32_t GnuRandom::next() {

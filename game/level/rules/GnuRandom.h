@@ -37,9 +37,13 @@ public:
     uint64_t hash(uint64_t seed) const;
 
 private:
+    struct Unseeded {};
+    explicit GnuRandom(Unseeded) {}
+    static GnuRandom seeded(unsigned seed);
+
     static constexpr int kDegree = 31;
     static constexpr int kSeparation = 3;
-    uint32_t state_[kDegree];
+    uint32_t state_[kDegree] = {};
     int front_ = kSeparation;
     int rear_ = 0;
     bool chooser_ = false;
