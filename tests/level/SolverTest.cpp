@@ -206,14 +206,13 @@ TEST(Solver, RefusesAMapItCannotRead) {
 
 namespace {
 
-// The game's levels whose every state the solver proves within the tests'
-// time: in the sanitizer pass only the small ones, since there the rules
-// run several times slower. The others' searches are too large for the
-// tests (see content/levels/README.md for their measures).
+// The game's levels whose every state the solver proves: all of them, but
+// in the sanitizer pass only the small ones, since there the rules run
+// several times slower (see content/levels/README.md for their measures).
 #ifdef MURK_SOLVE_SMALL_ONLY
 const int kProvenLevels[] = {1, 3, 4, 5, 7};
 #else
-const int kProvenLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+const int kProvenLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 #endif
 
 class ProvenLevel : public ::testing::TestWithParam<int> {};

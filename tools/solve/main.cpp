@@ -11,8 +11,8 @@
 // solution as a solution file (content/levels/README.md), --dead-moves one
 // file dead-K.moves per group. Exit status 0 when the exit is reachable, no
 // state is dead and the search was not cut off by --max-states (default
-// 16000000: enough for the game's level 10, in about 16 minutes and
-// 4.3 GB); 1 otherwise; 2 when the map or the arguments are wrong.
+// 16000000, some 4 GB: the game's largest search, level 6's, has under a
+// million); 1 otherwise; 2 when the map or the arguments are wrong.
 // A level where every move can be undone needs no search past its exit
 // (ReversibleProof): its count is of the states searched for the exit. A
 // level without monsters is searched one enclosure at a time
